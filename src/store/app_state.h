@@ -1,0 +1,47 @@
+// The program-wide values, created once at start-up and shared by reference
+// with every window.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "calc/json.h"
+
+namespace store {
+
+using calc::Json;
+
+// Field names of a soil record, in stored order.
+const std::vector<std::string>& soil_record_fields();
+
+struct AppState {
+    std::string current_crop = "花生";
+    std::string current_肥料形态 = "固态肥";
+    std::vector<std::string> 位置 = {"省", "市", "县", "乡", "村", "屯", "地块"};
+    std::string app_name;        // "{crop}Ardavel"
+    std::string version_number = "V4.0";
+    std::string app_abbr;        // "{crop}Simbrel"
+
+    std::string back_path_default;  // the program folder
+    std::string back_file_path;     // the data-folder pointer file
+    std::string back_path;          // the data folder in use
+    std::vector<std::string> para_name;
+    std::string data_path_施肥;      // the data bank file
+    std::string data_path_施肥_pre;  // the seed file
+    std::string record_path;         // the record-position file
+    std::string install_path;        // the installation folder
+
+    Json data_bank_施肥 = Json::object();
+    int data_change = 0;
+    std::string window_state = "normal";
+    std::vector<std::string> 特种肥料_list;
+    int 肥料人工选择标记 = 0;
+    // The current record index; every window reads and writes this one cell.
+    std::int64_t current_record_index = 0;
+};
+
+// Paths of the other files of the data folder.
+std::string backup_path(const AppState& state);
+
+}  // namespace store

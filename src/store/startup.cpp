@@ -1,0 +1,146 @@
+#include "store/startup.h"
+
+#include <chrono>
+#include <ctime>
+
+#include "store/files.h"
+#include "store/json_form.h"
+
+namespace store {
+namespace {
+
+std::string local_stamp() {
+    std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y-%m-%d %H-%M-%S", &tm);
+    return buf;
+}
+
+// Moves an unreadable data bank out of the way, bytes unchanged, so that the
+// next save cannot overwrite it. Returns the new path, or empty on failure.
+fs::path move_aside(const fs::path& file) {
+    std::string stem = file.stem().string();
+    std::string ext = file.extension().string();
+    std::string stamp = local_stamp();
+    for (int n = 1; n < 1000; ++n) {
+        std::string name = stem + "(无法读取 " + stamp + (n > 1 ? " " + std::to_string(n) : "") +
+                           ")" + ext;
+        fs::path target = file.parent_path() / name;
+        std::error_code ec;
+        if (fs::exists(target, ec)) continue;
+        fs::rename(file, target, ec);
+        if (!ec) return target;
+        return {};
+    }
+    return {};
+}
+
+}  // namespace
+
+fs::path 程序文件夹(const AppState& state, const fs::path& home) {
+    return home / "ZQ_fold" / (state.app_abbr + "_dataBank");
+}
+
+std::int64_t read_record_index(const fs::path& record_file) {
+    auto bytes = read_file(record_file);
+    if (!bytes) return 0;
+    auto value = parse_json(*bytes);
+    if (!value) return 0;
+    const Json* number = &*value;
+    if (value->is_array()) {
+        if (value->empty()) return 0;
+        number = &(*value)[0];
+    }
+    if (number->is_number_integer()) return number->get<std::int64_t>();
+    return 0;
+}
+
+Messages load_data_bank(AppState& state) {
+    Messages messages;
+    state.data_bank_施肥 = Json::object();
+    fs::path bank_file = state.data_path_施肥;
+    std::error_code ec;
+    if (fs::exists(bank_file, ec)) {
+        auto bytes = read_file(bank_file);
+        std::optional<Json> parsed = bytes ? parse_json(*bytes) : std::nullopt;
+        if (parsed && parsed->is_object()) {
+            state.data_bank_施肥 = std::move(*parsed);
+        } else {
+            fs::path aside = move_aside(bank_file);
+            std::string text;
+            if (!aside.empty()) {
+                text = "数据文件无法读取：\n" + path_text(bank_file) +
+                       "\n\n它已原样改名保存为：\n" + path_text(aside) +
+                       "\n\n程序将从初始数据开始。较早的数据保存在备份文件“" +
+                       path_text(backup_path(state)) + "”中，可用“还原数据”找回。";
+            } else {
+                text = "数据文件无法读取，也无法改名保存：\n" + path_text(bank_file) +
+                       "\n\n请先把这个文件复制到别处再继续使用。较早的数据保存在备份文件“" +
+                       path_text(backup_path(state)) + "”中。";
+            }
+            messages.push_back(error_message(std::move(text)));
+        }
+    }
+    if (state.data_bank_施肥.empty() && fs::exists(state.data_path_施肥_pre, ec)) {
+        auto bytes = read_file(state.data_path_施肥_pre);
+        std::optional<Json> seed = bytes ? parse_json(*bytes) : std::nullopt;
+        if (seed && seed->is_object()) state.data_bank_施肥 = std::move(*seed);
+    }
+    return messages;
+}
+
+Messages 启动(AppState& state, const fs::path& home, const fs::path& install_dir) {
+    Messages messages;
+
+    // 1. Names.
+    state.current_crop = "花生";
+    state.current_肥料形态 = "固态肥";
+    state.位置 = {"省", "市", "县", "乡", "村", "屯", "地块"};
+    state.app_name = state.current_crop + "Ardavel";
+    state.version_number = "V4.0";
+    state.app_abbr = state.current_crop + "Simbrel";
+
+    // 2. The program folder.
+    fs::path program_folder = 程序文件夹(state, home);
+    state.back_path_default = path_text(program_folder);
+    state.back_file_path = path_text(program_folder / "back_path.txt");
+    std::error_code ec;
+    fs::create_directories(program_folder, ec);
+    if (ec) {
+        messages.push_back(error_message("无法创建程序文件夹：\n" + path_text(program_folder) +
+                                         "\n" + ec.message() + "\n\n本次所做的修改将无法保存。"));
+    }
+
+    // 3. The data folder: the pointer file may name another existing folder.
+    state.back_path = state.back_path_default;
+    if (auto pointer = read_file(state.back_file_path)) {
+        if (!pointer->empty() && fs::exists(fs::path(*pointer), ec)) state.back_path = *pointer;
+    }
+
+    // 4, 5. Field names and file paths.
+    state.para_name = soil_record_fields();
+    fs::path data_folder = state.back_path;
+    state.install_path = path_text(install_dir);
+    state.data_path_施肥 = path_text(data_folder / "data_bank_施肥.txt");
+    state.data_path_施肥_pre = path_text(install_dir / "data_bank_施肥(begin).txt");
+    state.record_path = path_text(data_folder / "当前记录位置备份.txt");
+
+    // 6. The data bank.
+    Messages load = load_data_bank(state);
+    messages.insert(messages.end(), load.begin(), load.end());
+
+    // 7. Flags.
+    state.data_change = 0;
+    state.window_state = "normal";
+    state.特种肥料_list.clear();
+    state.肥料人工选择标记 = 0;
+    state.current_record_index = 0;
+
+    // 8. The saved record position.
+    state.current_record_index = read_record_index(state.record_path);
+    return messages;
+}
+
+}  // namespace store

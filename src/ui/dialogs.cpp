@@ -1,0 +1,115 @@
+#include "ui/dialogs.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QUrl>
+
+namespace ui {
+namespace {
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+}  // namespace
+
+void Dialogs::show(const store::Message& message) {
+    switch (message.kind) {
+        case store::Message::Kind::information: information(message.title, message.text); break;
+        case store::Message::Kind::warning: warning(message.title, message.text); break;
+        case store::Message::Kind::error: error(message.title, message.text); break;
+    }
+}
+
+void Dialogs::show(const store::Messages& messages) {
+    for (const auto& m : messages) show(m);
+}
+
+void QtDialogs::information(const std::string& title, const std::string& text) {
+    QMessageBox::information(QApplication::activeWindow(), q(title), q(text));
+}
+
+void QtDialogs::warning(const std::string& title, const std::string& text) {
+    QMessageBox::warning(QApplication::activeWindow(), q(title), q(text));
+}
+
+void QtDialogs::error(const std::string& title, const std::string& text) {
+    QMessageBox::critical(QApplication::activeWindow(), q(title), q(text));
+}
+
+bool QtDialogs::question(const std::string& title, const std::string& text) {
+    return QMessageBox::question(QApplication::activeWindow(), q(title), q(text),
+                                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+std::optional<std::string> QtDialogs::choose_folder(const std::string& title,
+                                                    const std::string& start_folder) {
+    QString folder =
+        QFileDialog::getExistingDirectory(QApplication::activeWindow(), q(title), q(start_folder));
+    if (folder.isEmpty()) return std::nullopt;
+    return folder.toStdString();
+}
+
+std::optional<std::string> QtDialogs::choose_open_file(const std::string& title,
+                                                       const std::string& start_folder,
+                                                       const std::string& filter) {
+    QString file = QFileDialog::getOpenFileName(QApplication::activeWindow(), q(title),
+                                                q(start_folder), q(filter));
+    if (file.isEmpty()) return std::nullopt;
+    return file.toStdString();
+}
+
+bool QtOpener::open(const std::string& path) {
+    QFileInfo info(q(path));
+    if (!info.exists()) return false;
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath()));
+}
+
+void ScriptedDialogs::information(const std::string& title, const std::string& text) {
+    shown.push_back({"information", title, text});
+}
+
+void ScriptedDialogs::warning(const std::string& title, const std::string& text) {
+    shown.push_back({"warning", title, text});
+}
+
+void ScriptedDialogs::error(const std::string& title, const std::string& text) {
+    shown.push_back({"error", title, text});
+}
+
+bool ScriptedDialogs::question(const std::string& title, const std::string& text) {
+    shown.push_back({"question", title, text});
+    if (answers.empty()) return false;
+    bool answer = answers.front();
+    answers.pop_front();
+    return answer;
+}
+
+std::optional<std::string> ScriptedDialogs::choose_folder(const std::string& title,
+                                                          const std::string& start_folder) {
+    shown.push_back({"folder", title, start_folder});
+    if (folders.empty()) return std::nullopt;
+    auto folder = folders.front();
+    folders.pop_front();
+    return folder;
+}
+
+std::optional<std::string> ScriptedDialogs::choose_open_file(const std::string& title,
+                                                             const std::string& start_folder,
+                                                             const std::string& /*filter*/) {
+    shown.push_back({"file", title, start_folder});
+    if (files.empty()) return std::nullopt;
+    auto file = files.front();
+    files.pop_front();
+    return file;
+}
+
+size_t ScriptedDialogs::count(const std::string& kind) const {
+    size_t n = 0;
+    for (const auto& s : shown)
+        if (s.kind == kind) ++n;
+    return n;
+}
+
+}  // namespace ui

@@ -1,0 +1,96 @@
+// Every modal dialog and every "open with the default application" goes
+// through these two interfaces, so that tests can answer and record them.
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "store/messages.h"
+
+namespace ui {
+
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    virtual void information(const std::string& title, const std::string& text) = 0;
+    virtual void warning(const std::string& title, const std::string& text) = 0;
+    virtual void error(const std::string& title, const std::string& text) = 0;
+    // A yes/no question; true for yes.
+    virtual bool question(const std::string& title, const std::string& text) = 0;
+    // No value when the user cancels.
+    virtual std::optional<std::string> choose_folder(const std::string& title,
+                                                     const std::string& start_folder) = 0;
+    virtual std::optional<std::string> choose_open_file(const std::string& title,
+                                                        const std::string& start_folder,
+                                                        const std::string& filter) = 0;
+
+    void show(const store::Message& message);
+    void show(const store::Messages& messages);
+};
+
+class Opener {
+public:
+    virtual ~Opener() = default;
+    // Opens a file with the desktop's default application; false on failure.
+    virtual bool open(const std::string& path) = 0;
+};
+
+// The real ones: QMessageBox, QFileDialog, QDesktopServices.
+class QtDialogs final : public Dialogs {
+public:
+    void information(const std::string& title, const std::string& text) override;
+    void warning(const std::string& title, const std::string& text) override;
+    void error(const std::string& title, const std::string& text) override;
+    bool question(const std::string& title, const std::string& text) override;
+    std::optional<std::string> choose_folder(const std::string& title,
+                                             const std::string& start_folder) override;
+    std::optional<std::string> choose_open_file(const std::string& title,
+                                                const std::string& start_folder,
+                                                const std::string& filter) override;
+};
+
+class QtOpener final : public Opener {
+public:
+    bool open(const std::string& path) override;
+};
+
+// For tests: answers come from queues, everything shown is recorded.
+class ScriptedDialogs final : public Dialogs {
+public:
+    struct Shown {
+        std::string kind;  // "information", "warning", "error", "question", "folder", "file"
+        std::string title;
+        std::string text;
+    };
+    std::vector<Shown> shown;
+    std::deque<bool> answers;                            // questions; empty -> no
+    std::deque<std::optional<std::string>> folders;      // folder choosers; empty -> cancel
+    std::deque<std::optional<std::string>> files;        // file choosers; empty -> cancel
+
+    void information(const std::string& title, const std::string& text) override;
+    void warning(const std::string& title, const std::string& text) override;
+    void error(const std::string& title, const std::string& text) override;
+    bool question(const std::string& title, const std::string& text) override;
+    std::optional<std::string> choose_folder(const std::string& title,
+                                             const std::string& start_folder) override;
+    std::optional<std::string> choose_open_file(const std::string& title,
+                                                const std::string& start_folder,
+                                                const std::string& filter) override;
+
+    // How many messages of a kind were shown.
+    size_t count(const std::string& kind) const;
+};
+
+class RecordingOpener final : public Opener {
+public:
+    std::vector<std::string> opened;
+    bool result = true;
+    bool open(const std::string& path) override {
+        opened.push_back(path);
+        return result;
+    }
+};
+
+}  // namespace ui

@@ -1,0 +1,118 @@
+#include "store/startup.h"
+
+#include <gtest/gtest.h>
+
+#include "store/data_bank.h"
+#include "store/json_form.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::read_text;
+using testing_support::TempDir;
+using testing_support::write_text;
+
+const char* kSeed = R"({"土壤养分": [{"省": "山东"}], "作物养分": {}})";
+
+class Startup : public ::testing::Test {
+protected:
+    TempDir home, install;
+    store::AppState state;
+    fs::path program() const { return home / "ZQ_fold" / "花生Simbrel_dataBank"; }
+    store::Messages start() { return store::启动(state, home.path(), install.path()); }
+    void SetUp() override { write_text(install / "data_bank_施肥(begin).txt", kSeed); }
+};
+
+TEST_F(Startup, FirstStartCreatesTheProgramFolderAndLoadsTheSeed) {
+    EXPECT_TRUE(start().empty());
+    EXPECT_TRUE(fs::is_directory(program()));
+    EXPECT_EQ(state.back_path, program().string());
+    EXPECT_EQ(state.data_path_施肥, (program() / "data_bank_施肥.txt").string());
+    EXPECT_EQ(state.record_path, (program() / "当前记录位置备份.txt").string());
+    EXPECT_EQ(state.back_file_path, (program() / "back_path.txt").string());
+    EXPECT_EQ(state.data_bank_施肥["土壤养分"][0]["省"], "山东");
+    EXPECT_EQ(state.app_name, "花生Ardavel");
+    EXPECT_EQ(state.app_abbr, "花生Simbrel");
+    EXPECT_EQ(state.para_name.size(), 26u);
+    EXPECT_EQ(state.current_record_index, 0);
+    // The seed is not copied: nothing is written until a save.
+    EXPECT_FALSE(fs::exists(program() / "data_bank_施肥.txt"));
+}
+
+TEST_F(Startup, EmptyObjectDataBankLoadsTheSeedAndAFullOneWins) {
+    write_text(program() / "data_bank_施肥.txt", "{}");
+    start();
+    EXPECT_EQ(state.data_bank_施肥["土壤养分"][0]["省"], "山东");
+
+    write_text(program() / "data_bank_施肥.txt", R"({"土壤养分": []})");
+    start();
+    EXPECT_EQ(store::to_file_form(state.data_bank_施肥), R"({"\u571f\u58e4\u517b\u5206": []})");
+}
+
+TEST_F(Startup, PointerFileNamesTheDataFolderOnlyWhenItExists) {
+    TempDir elsewhere;
+    write_text(elsewhere / "data_bank_施肥.txt", R"({"x": 1})");
+    write_text(program() / "back_path.txt", elsewhere.path().string());
+    start();
+    EXPECT_EQ(state.back_path, elsewhere.path().string());
+    EXPECT_EQ(state.data_bank_施肥["x"], 1);
+
+    write_text(program() / "back_path.txt", (elsewhere / "deleted").string());
+    start();
+    EXPECT_EQ(state.back_path, program().string());
+    EXPECT_TRUE(state.data_bank_施肥.contains("土壤养分"));
+    EXPECT_FALSE(fs::exists(elsewhere / "deleted"));
+}
+
+TEST_F(Startup, RecordPositionFileContents) {
+    const std::pair<const char*, std::int64_t> cases[] = {
+        {"5", 5}, {"[7]", 7}, {"[\"x\"]", 0}, {"\"12\"", 0}, {"[]", 0},
+        {"not json", 0}, {"5.0", 0}, {"[12, 3]", 12}};
+    for (auto [text, index] : cases) {
+        write_text(program() / "当前记录位置备份.txt", text);
+        start();
+        EXPECT_EQ(state.current_record_index, index) << text;
+    }
+}
+
+TEST_F(Startup, MissingOrBrokenSeedGivesAnEmptyDataBank) {
+    fs::remove(install / "data_bank_施肥(begin).txt");
+    start();
+    EXPECT_TRUE(state.data_bank_施肥.is_object());
+    EXPECT_TRUE(state.data_bank_施肥.empty());
+    write_text(install / "data_bank_施肥(begin).txt", "{broken");
+    start();
+    EXPECT_TRUE(state.data_bank_施肥.empty());
+}
+
+TEST_F(Startup, UnparseableDataBankIsKeptAsideAndSurvivesTheNextSave) {
+    for (const char* broken : {"{\"土壤养分\": [", "[1, 2]"}) {
+        TempDir fresh_home;
+        store::AppState s;
+        write_text(fresh_home / "ZQ_fold/花生Simbrel_dataBank/data_bank_施肥.txt", broken);
+        auto messages = store::启动(s, fresh_home.path(), install.path());
+        ASSERT_EQ(messages.size(), 1u) << broken;
+        EXPECT_EQ(messages[0].kind, store::Message::Kind::error);
+        EXPECT_NE(messages[0].text.find("无法读取"), std::string::npos);
+        EXPECT_NE(messages[0].text.find("data_bank_施肥备份.txt"), std::string::npos);
+        // Started as on a first start.
+        EXPECT_EQ(s.data_bank_施肥["土壤养分"][0]["省"], "山东");
+
+        s.data_change = 1;
+        EXPECT_TRUE(store::保存数据库(s).empty());
+        fs::path folder = s.back_path;
+        int kept = 0;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            std::string name = entry.path().filename().string();
+            if (name.rfind("data_bank_施肥(无法读取", 0) == 0) {
+                ++kept;
+                EXPECT_EQ(read_text(entry.path()), broken);
+                EXPECT_NE(messages[0].text.find(entry.path().string()), std::string::npos);
+            }
+        }
+        EXPECT_EQ(kept, 1) << broken;
+    }
+}
+
+}  // namespace
