@@ -186,3 +186,16 @@ BENCHMARK(BM_SaveWith61BackupsDropsOldest)->Unit(benchmark::kMillisecond)->Itera
 }  // namespace
 
 BENCHMARK_MAIN();
+namespace {
+void BM_Serialize(benchmark::State& s) {
+    auto& f = fixture();
+    for (auto _ : s) benchmark::DoNotOptimize(store::to_file_form(f.state.data_bank_施肥));
+}
+void BM_Fsync(benchmark::State& s) {
+    auto& f = fixture();
+    fs::path out = f.state.back_path + "/small.txt";
+    for (auto _ : s) store::write_file_atomic(out, "[12]");
+}
+BENCHMARK(BM_Serialize)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Fsync)->Unit(benchmark::kMillisecond);
+}  // namespace

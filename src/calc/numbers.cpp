@@ -8,53 +8,68 @@
 
 namespace calc {
 
-std::string shortest_text(double value) {
-    if (std::isnan(value)) return "nan";
-    if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
-
+void append_shortest_text(double value, std::string& out) {
+    if (std::isnan(value)) {
+        out += "nan";
+        return;
+    }
+    if (std::isinf(value)) {
+        out += value < 0 ? "-inf" : "inf";
+        return;
+    }
     // Shortest round-trip digits in scientific form: [-]d[.ddd]e[+-]XX
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
-    std::string sci(buf, res.ptr);
+    char sci[40];
+    char* end = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific).ptr;
+    const char* p = sci;
+    char text[64];
+    char* o = text;
+    if (*p == '-') *o++ = *p++;
+    char digits[24];
+    int n = 0;
+    for (; p < end && *p != 'e'; ++p)
+        if (*p != '.') digits[n++] = *p;
+    int exponent = 0;
+    bool negative_exponent = false;
+    for (++p; p < end; ++p) {
+        if (*p == '-')
+            negative_exponent = true;
+        else if (*p >= '0' && *p <= '9')
+            exponent = exponent * 10 + (*p - '0');
+    }
+    if (negative_exponent) exponent = -exponent;
 
-    bool negative = sci[0] == '-';
-    std::string_view body(sci);
-    if (negative) body.remove_prefix(1);
-    auto e = body.find('e');
-    std::string digits;
-    for (char c : body.substr(0, e))
-        if (c != '.') digits += c;
-    int exponent = std::atoi(std::string(body.substr(e + 1)).c_str());
-
-    std::string out = negative ? "-" : "";
     if (exponent < -4 || exponent >= 16) {
-        out += digits[0];
-        if (digits.size() > 1) {
-            out += '.';
-            out.append(digits, 1, std::string::npos);
+        *o++ = digits[0];
+        if (n > 1) {
+            *o++ = '.';
+            for (int i = 1; i < n; ++i) *o++ = digits[i];
         }
-        char exp_text[16];
-        std::snprintf(exp_text, sizeof exp_text, "e%c%02d", exponent < 0 ? '-' : '+',
-                      exponent < 0 ? -exponent : exponent);
-        out += exp_text;
-        return out;
-    }
-    if (exponent < 0) {
-        out += "0.";
-        out.append(static_cast<size_t>(-exponent - 1), '0');
-        out += digits;
-        return out;
-    }
-    auto int_len = static_cast<size_t>(exponent) + 1;
-    if (digits.size() <= int_len) {
-        out += digits;
-        out.append(int_len - digits.size(), '0');
-        out += ".0";
+        *o++ = 'e';
+        *o++ = exponent < 0 ? '-' : '+';
+        int magnitude = exponent < 0 ? -exponent : exponent;
+        if (magnitude >= 100) *o++ = static_cast<char>('0' + magnitude / 100);
+        *o++ = static_cast<char>('0' + magnitude / 10 % 10);
+        *o++ = static_cast<char>('0' + magnitude % 10);
+    } else if (exponent < 0) {
+        *o++ = '0';
+        *o++ = '.';
+        for (int i = 0; i < -exponent - 1; ++i) *o++ = '0';
+        for (int i = 0; i < n; ++i) *o++ = digits[i];
     } else {
-        out.append(digits, 0, int_len);
-        out += '.';
-        out.append(digits, int_len, std::string::npos);
+        int int_len = exponent + 1;
+        for (int i = 0; i < int_len; ++i) *o++ = i < n ? digits[i] : '0';
+        *o++ = '.';
+        if (n <= int_len)
+            *o++ = '0';
+        else
+            for (int i = int_len; i < n; ++i) *o++ = digits[i];
     }
+    out.append(text, o);
+}
+
+std::string shortest_text(double value) {
+    std::string out;
+    append_shortest_text(value, out);
     return out;
 }
 

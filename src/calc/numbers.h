@@ -13,6 +13,8 @@ namespace calc {
 // 1e+16). Non-finite values, which never belong in data, are written "nan",
 // "inf" or "-inf".
 std::string shortest_text(double value);
+// The same text, appended to `out` without other allocations.
+void append_shortest_text(double value, std::string& out);
 
 // Rounds to `decimals` places, half to even on the exact binary value of
 // `value` (2.675 -> 2.67, 0.125 -> 0.12). Non-finite values pass through.

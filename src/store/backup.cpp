@@ -66,40 +66,69 @@ size_t skip_value(std::string_view t, size_t i) {
     return std::string_view::npos;
 }
 
-// The layout of the first JSON object in `t`, checking only its top-level
-// structure.
-std::optional<BackupLayout> scan_structure(std::string_view t) {
-    BackupLayout layout;
+// Reads the top-level structure of the JSON object at the start of `t`
+// without parsing the values. `layout` receives every entry whose value ended;
+// returns true when the object's closing brace was reached.
+bool scan_structure(std::string_view t, BackupLayout& layout) {
+    layout = BackupLayout{};
     size_t i = skip_blanks(t, 0);
-    if (i >= t.size() || t[i] != '{') return std::nullopt;
+    if (i >= t.size() || t[i] != '{') return false;
     i = skip_blanks(t, i + 1);
     if (i < t.size() && t[i] == '}') {
         layout.close = i;
-        return layout;
+        return true;
     }
     while (i < t.size()) {
-        if (t[i] != '"') return std::nullopt;
+        if (t[i] != '"') return false;
         size_t key_end = skip_string(t, i);
-        if (key_end == std::string_view::npos) return std::nullopt;
+        if (key_end == std::string_view::npos) return false;
         auto key = parse_json(t.substr(i, key_end - i));
-        if (!key || !key->is_string()) return std::nullopt;
-        layout.keys.push_back(key->get<std::string>());
-        layout.starts.push_back(i);
+        if (!key || !key->is_string()) return false;
+        size_t start = i;
         i = skip_blanks(t, key_end);
-        if (i >= t.size() || t[i] != ':') return std::nullopt;
+        if (i >= t.size() || t[i] != ':') return false;
         i = skip_value(t, skip_blanks(t, i + 1));
-        if (i == std::string_view::npos) return std::nullopt;
+        if (i == std::string_view::npos) return false;
+        layout.keys.push_back(key->get<std::string>());
+        layout.starts.push_back(start);
         layout.ends.push_back(i);
         i = skip_blanks(t, i);
-        if (i >= t.size()) return std::nullopt;
+        if (i >= t.size()) return false;
         if (t[i] == '}') {
             layout.close = i;
-            return layout;
+            return true;
         }
-        if (t[i] != ',') return std::nullopt;
+        if (t[i] != ',') return false;
         i = skip_blanks(t, i + 1);
     }
-    return std::nullopt;
+    return false;
+}
+
+// A backup file left by an append that was cut short: the old entries, then
+// either the old closing brace or the joining comma, then an unfinished new
+// entry. Returns the entries that are whole, or no value when the file does
+// not look like that.
+std::optional<BackupLayout> recover_cut_short(std::string_view t) {
+    BackupLayout layout;
+    scan_structure(t, layout);
+    // Drop a last entry that only seemed whole (its value cut at a comma).
+    while (!layout.keys.empty()) {
+        size_t n = layout.keys.size() - 1;
+        std::string entry = "{" + std::string(t.substr(layout.starts[n], layout.ends[n] - layout.starts[n])) + "}";
+        if (Json::accept(entry)) break;
+        layout.keys.pop_back();
+        layout.starts.pop_back();
+        layout.ends.pop_back();
+    }
+    if (layout.keys.empty()) return std::nullopt;
+    size_t after = skip_blanks(t, layout.ends.back());
+    if (after >= t.size() || (t[after] != '}' && t[after] != ',')) return std::nullopt;
+    for (size_t k = 0; k + 1 < layout.keys.size(); ++k) {
+        std::string entry = "{" + std::string(t.substr(layout.starts[k], layout.ends[k] - layout.starts[k])) + "}";
+        if (!Json::accept(entry)) return std::nullopt;
+    }
+    layout.close = after;
+    return layout;
 }
 
 fs::path index_path(const fs::path& backup_file) {
@@ -282,17 +311,17 @@ Messages rebuild(const fs::path& file, const BackupLayout& old, size_t first_kep
 }
 
 // Adds the entry at the end of the file in place: the new bytes go after the
-// closing brace first, and only then is that brace turned into the comma that
-// joins them. A reader thus always finds a complete object at the start of
-// the file, the old one until the last one-byte write.
+// closing brace, then that brace becomes the comma that joins them. Old
+// entries are never touched, so an append cut short by a crash leaves them
+// whole, and the next backup recovers them (recover_cut_short).
 Messages append_in_place(const fs::path& file, BackupLayout layout, const std::string& key,
                          std::string_view bank_text) {
     int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0) return {write_failure(file, std::strerror(errno))};
     std::string tail = " " + entry_text(key, bank_text) + "}";
     auto close_at = static_cast<off_t>(layout.close);
-    bool ok = write_all(fd, tail, close_at + 1) && ::fdatasync(fd) == 0 &&
-              write_all(fd, ",", close_at) && ::fdatasync(fd) == 0;
+    bool ok = write_all(fd, tail, close_at + 1) && write_all(fd, ",", close_at) &&
+              ::fdatasync(fd) == 0;
     int err = errno;
     if (::close(fd) != 0 && ok) {
         ok = false;
@@ -324,8 +353,8 @@ Messages write_fresh(const fs::path& file, const std::string& key, std::string_v
 
 std::optional<BackupLayout> scan_backup(std::string_view text) {
     if (!Json::accept(text)) return std::nullopt;
-    auto layout = scan_structure(text);
-    if (layout && skip_blanks(text, layout->close + 1) != text.size()) return std::nullopt;
+    BackupLayout layout;
+    if (!scan_structure(text, layout)) return std::nullopt;
     return layout;
 }
 
@@ -355,13 +384,8 @@ Messages add_backup_entry(const fs::path& file, const std::string& key,
         auto bytes = read_file(file);
         if (bytes) layout = scan_backup(*bytes);
         if (bytes && !layout) {
-            // An append that was cut short leaves the old object followed by
-            // the unfinished new entry: keep the old object.
-            auto first = scan_structure(*bytes);
-            if (first && Json::accept(std::string_view(*bytes).substr(0, first->close + 1))) {
-                layout = first;
-                trailing = true;
-            }
+            layout = recover_cut_short(*bytes);
+            trailing = layout.has_value();
         }
         if (!layout) {
             // Unreadable: keep it, bytes unchanged, and start a new file.

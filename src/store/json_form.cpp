@@ -10,10 +10,14 @@ namespace {
 
 constexpr char kHex[] = "0123456789abcdef";
 
-void append_escape(std::string& out, unsigned code) {
-    char buf[6] = {'\\', 'u', kHex[(code >> 12) & 15], kHex[(code >> 8) & 15],
-                   kHex[(code >> 4) & 15], kHex[code & 15]};
-    out.append(buf, 6);
+char* put_escape(char* o, unsigned code) {
+    o[0] = '\\';
+    o[1] = 'u';
+    o[2] = kHex[(code >> 12) & 15];
+    o[3] = kHex[(code >> 8) & 15];
+    o[4] = kHex[(code >> 4) & 15];
+    o[5] = kHex[code & 15];
+    return o + 6;
 }
 
 // Decodes one UTF-8 sequence starting at s[i]; returns the code point and
@@ -43,46 +47,56 @@ unsigned decode_utf8(std::string_view s, size_t& i) {
     return code;
 }
 
+bool needs_escape(unsigned char c) { return c < 0x20 || c >= 0x7F || c == '"' || c == '\\'; }
+
 void write_string(std::string_view s, std::string& out) {
-    out += '"';
+    // At most 6 output bytes per input byte (a control byte becomes \u00XX);
+    // write straight into the reserved space.
+    size_t at = out.size();
+    out.resize(at + 2 + 6 * s.size());
+    char* o = out.data() + at;
+    *o++ = '"';
     size_t i = 0;
     while (i < s.size()) {
-        // Copy the longest run of characters that need no escape in one go.
-        size_t run = i;
-        while (run < s.size()) {
-            auto c = static_cast<unsigned char>(s[run]);
-            if (c < 0x20 || c >= 0x7F || c == '"' || c == '\\') break;
-            ++run;
-        }
-        out.append(s.data() + i, run - i);
-        i = run;
-        if (i >= s.size()) break;
         auto c = static_cast<unsigned char>(s[i]);
+        if (!needs_escape(c)) {
+            *o++ = static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        const char* short_escape = nullptr;
         switch (c) {
-            case '"': out += "\\\""; ++i; continue;
-            case '\\': out += "\\\\"; ++i; continue;
-            case '\n': out += "\\n"; ++i; continue;
-            case '\r': out += "\\r"; ++i; continue;
-            case '\t': out += "\\t"; ++i; continue;
-            case '\b': out += "\\b"; ++i; continue;
-            case '\f': out += "\\f"; ++i; continue;
+            case '"': short_escape = "\\\""; break;
+            case '\\': short_escape = "\\\\"; break;
+            case '\n': short_escape = "\\n"; break;
+            case '\r': short_escape = "\\r"; break;
+            case '\t': short_escape = "\\t"; break;
+            case '\b': short_escape = "\\b"; break;
+            case '\f': short_escape = "\\f"; break;
             default: break;
         }
+        if (short_escape) {
+            *o++ = short_escape[0];
+            *o++ = short_escape[1];
+            ++i;
+            continue;
+        }
         if (c < 0x80) {
-            append_escape(out, c);
+            o = put_escape(o, c);
             ++i;
             continue;
         }
         unsigned code = decode_utf8(s, i);
         if (code >= 0x10000) {
             code -= 0x10000;
-            append_escape(out, 0xD800 + (code >> 10));
-            append_escape(out, 0xDC00 + (code & 0x3FF));
+            o = put_escape(o, 0xD800 + (code >> 10));
+            o = put_escape(o, 0xDC00 + (code & 0x3FF));
         } else {
-            append_escape(out, code);
+            o = put_escape(o, code);
         }
     }
-    out += '"';
+    *o++ = '"';
+    out.resize(static_cast<size_t>(o - out.data()));
 }
 
 }  // namespace
@@ -137,7 +151,7 @@ void write_json(const Json& value, std::string& out) {
             if (!std::isfinite(d))
                 out += "null";
             else
-                out += calc::shortest_text(d);
+                calc::append_shortest_text(d, out);
             break;
         }
         case Json::value_t::null:
@@ -150,6 +164,7 @@ void write_json(const Json& value, std::string& out) {
 
 std::string to_file_form(const Json& value) {
     std::string out;
+    out.reserve(1 << 16);
     write_json(value, out);
     return out;
 }

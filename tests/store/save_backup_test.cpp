@@ -146,12 +146,17 @@ TEST_F(BackupFile, AnEntryUnderTheSameKeyIsReplacedWhereItStands) {
 TEST_F(BackupFile, ACutShortAppendKeepsTheOldEntries) {
     add(0);
     add(1);
-    // As left by an append that stopped before joining its entry.
-    std::string text = read_text(file());
-    write_text(file(), text + R"( "2024-05-01T10:00:00": {"n": 9)");
-    add(2);
-    EXPECT_EQ(keys(), (std::vector<std::string>{key(0), key(1), key(2)}));
-    expect_file_form();
+    const std::string whole = read_text(file());
+    const std::string unfinished = R"( "2024-05-01T10:00:00": {"n": 9, "s": [1, 2)";
+    // Cut before and after the closing brace became the joining comma.
+    for (const std::string& left : {whole + unfinished,
+                                    whole.substr(0, whole.size() - 1) + "," + unfinished}) {
+        write_text(file(), left);
+        add(2);
+        EXPECT_EQ(keys(), (std::vector<std::string>{key(0), key(1), key(2)}));
+        expect_file_form();
+        write_text(file(), whole);
+    }
 }
 
 TEST_F(BackupFile, AnUnreadableFileIsKeptAsideAndANewOneStarted) {

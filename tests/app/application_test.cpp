@@ -1,0 +1,83 @@
+#include "app/application.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QIcon>
+#include <QTimer>
+
+#include "store/startup.h"
+#include "support/temp_dir.h"
+#include "ui/window_rules.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::TempDir;
+using testing_support::write_text;
+
+TEST(WindowRules, GeometryOnA1920By1080Screen) {
+    auto start = ui::centred_geometry(0.6 * 1920, 0.6 * 1080, 1920, 1080);
+    EXPECT_EQ(ui::geometry_text(start), "1152x648+384+216");
+    auto main = ui::centred_geometry(1000, 600, 1920, 1080);
+    EXPECT_EQ(ui::geometry_text(main), "1000x600+460+240");
+    // Sizes and offsets truncate toward zero.
+    EXPECT_EQ(ui::geometry_text(ui::centred_geometry(0.3 * 1366, 0.15 * 767, 1366, 767)),
+              "409x115+478+326");
+}
+
+TEST(WindowRules, WindowStateRule) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"iconic", "normal"}, {"", "normal"},         {"icon", "normal"},
+        {"normal", "normal"}, {"zoomed", "zoomed"}};
+    for (auto [seen, shown] : cases) EXPECT_EQ(ui::state_to_show(seen), shown) << seen;
+}
+
+class StartWindow : public ::testing::Test {
+protected:
+    TempDir home, install;
+    ui::ScriptedDialogs dialogs;
+    ui::RecordingOpener opener;
+};
+
+TEST_F(StartWindow, IsTitledPlacedAndIconedAndClosingEndsTheProgram) {
+    fs::copy_file(testing_support::source_dir() / "data/tb.ico", install / "tb.ico");
+    app::Application program(dialogs, opener);
+    program.启动(home.path(), install.path());
+    ui::StartWindow* window = program.startWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle().toStdString(), "Quorin软件");
+    EXPECT_FALSE(window->windowIcon().isNull());
+    int W = 0, H = 0;
+    ui::available_size(window, W, H);
+    EXPECT_EQ(window->width(), static_cast<int>(0.6 * W));
+    EXPECT_EQ(window->height(), static_cast<int>(0.6 * H));
+    program.show_start_window();
+    EXPECT_TRUE(window->isVisible());
+
+    // Closing the start window ends the event loop; nothing is saved.
+    bool quit = false;
+    QTimer::singleShot(0, [&] { window->close(); });
+    QTimer::singleShot(2000, [] { QApplication::exit(1); });
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [&] { quit = true; });
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_TRUE(quit);
+    EXPECT_EQ(program.startWindow(), nullptr);
+    EXPECT_FALSE(fs::exists(program.state().record_path));
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
+TEST_F(StartWindow, StartUpProblemsAndSaveFailuresAreShownToTheUser) {
+    write_text(home / "ZQ_fold/花生Simbrel_dataBank/data_bank_施肥.txt", "{oops");
+    app::Application program(dialogs, opener);
+    program.启动(home.path(), install.path());
+    EXPECT_TRUE(program.startWindow()->windowIcon().isNull());  // no tb.ico here
+    ASSERT_EQ(dialogs.count("error"), 1u);
+
+    program.state().data_change = 1;
+    fs::remove_all(program.state().back_path);
+    program.保存数据库();
+    EXPECT_EQ(dialogs.count("error"), 4u);
+}
+
+}  // namespace
