@@ -4,24 +4,23 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <system_error>
 
 namespace calc {
 
-void append_shortest_text(double value, std::string& out) {
-    if (std::isnan(value)) {
-        out += "nan";
-        return;
-    }
-    if (std::isinf(value)) {
-        out += value < 0 ? "-inf" : "inf";
-        return;
-    }
+size_t write_shortest_text(double value, char* text) {
+    auto copy = [&](const char* word) {
+        size_t n = std::strlen(word);
+        std::memcpy(text, word, n);
+        return n;
+    };
+    if (std::isnan(value)) return copy("nan");
+    if (std::isinf(value)) return copy(value < 0 ? "-inf" : "inf");
     // Shortest round-trip digits in scientific form: [-]d[.ddd]e[+-]XX
     char sci[40];
     char* end = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific).ptr;
     const char* p = sci;
-    char text[64];
     char* o = text;
     if (*p == '-') *o++ = *p++;
     char digits[24];
@@ -64,7 +63,12 @@ void append_shortest_text(double value, std::string& out) {
         else
             for (int i = int_len; i < n; ++i) *o++ = digits[i];
     }
-    out.append(text, o);
+    return static_cast<size_t>(o - text);
+}
+
+void append_shortest_text(double value, std::string& out) {
+    char text[32];
+    out.append(text, write_shortest_text(value, text));
 }
 
 std::string shortest_text(double value) {

@@ -15,6 +15,8 @@ namespace calc {
 std::string shortest_text(double value);
 // The same text, appended to `out` without other allocations.
 void append_shortest_text(double value, std::string& out);
+// The same text written to `buf` (room for 32 characters); returns its length.
+size_t write_shortest_text(double value, char* buf);
 
 // Rounds to `decimals` places, half to even on the exact binary value of
 // `value` (2.675 -> 2.67, 0.125 -> 0.12). Non-finite values pass through.

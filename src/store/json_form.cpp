@@ -1,7 +1,11 @@
 #include "store/json_form.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <new>
 
 #include "calc/numbers.h"
 
@@ -49,12 +53,43 @@ unsigned decode_utf8(std::string_view s, size_t& i) {
 
 bool needs_escape(unsigned char c) { return c < 0x20 || c >= 0x7F || c == '"' || c == '\\'; }
 
-void write_string(std::string_view s, std::string& out) {
-    // At most 6 output bytes per input byte (a control byte becomes \u00XX);
-    // write straight into the reserved space.
-    size_t at = out.size();
-    out.resize(at + 2 + 6 * s.size());
-    char* o = out.data() + at;
+// A growing output buffer that callers write into through a raw pointer after
+// asking for room, so that no byte is zero-filled or copied twice.
+class Buffer {
+public:
+    Buffer() { grow(1 << 16); }
+    ~Buffer() { std::free(data_); }
+    Buffer(const Buffer&) = delete;
+    Buffer& operator=(const Buffer&) = delete;
+
+    // Room for n more bytes; returns where to write them.
+    char* room(size_t n) {
+        if (size_ + n > capacity_) grow(std::max(capacity_ * 2, size_ + n));
+        return data_ + size_;
+    }
+    void commit(char* end) { size_ = static_cast<size_t>(end - data_); }
+    void put(char c) { *room(1) = c, ++size_; }
+    void put(std::string_view s) {
+        std::memcpy(room(s.size()), s.data(), s.size());
+        size_ += s.size();
+    }
+    std::string_view view() const { return {data_, size_}; }
+
+private:
+    void grow(size_t capacity) {
+        char* bigger = static_cast<char*>(std::realloc(data_, capacity));
+        if (!bigger) throw std::bad_alloc();
+        data_ = bigger;
+        capacity_ = capacity;
+    }
+    char* data_ = nullptr;
+    size_t size_ = 0;
+    size_t capacity_ = 0;
+};
+
+void write_string(std::string_view s, Buffer& out) {
+    // At most 6 output bytes per input byte (a control byte becomes \u00XX).
+    char* o = out.room(2 + 6 * s.size());
     *o++ = '"';
     size_t i = 0;
     while (i < s.size()) {
@@ -96,77 +131,82 @@ void write_string(std::string_view s, std::string& out) {
         }
     }
     *o++ = '"';
-    out.resize(static_cast<size_t>(o - out.data()));
+    out.commit(o);
 }
 
-}  // namespace
-
-void write_json(const Json& value, std::string& out) {
+void write_value(const Json& value, Buffer& out) {
     switch (value.type()) {
         case Json::value_t::object: {
-            out += '{';
+            out.put('{');
             bool first = true;
             for (auto it = value.begin(); it != value.end(); ++it) {
-                if (!first) out += ", ";
+                if (!first) out.put(", ");
                 first = false;
                 write_string(it.key(), out);
-                out += ": ";
-                write_json(it.value(), out);
+                out.put(": ");
+                write_value(it.value(), out);
             }
-            out += '}';
+            out.put('}');
             break;
         }
         case Json::value_t::array: {
-            out += '[';
+            out.put('[');
             bool first = true;
             for (const auto& item : value) {
-                if (!first) out += ", ";
+                if (!first) out.put(", ");
                 first = false;
-                write_json(item, out);
+                write_value(item, out);
             }
-            out += ']';
+            out.put(']');
             break;
         }
         case Json::value_t::string:
             write_string(value.get_ref<const std::string&>(), out);
             break;
         case Json::value_t::boolean:
-            out += value.get<bool>() ? "true" : "false";
+            out.put(value.get<bool>() ? "true" : "false");
             break;
         case Json::value_t::number_integer: {
-            char buf[24];
-            auto r = std::to_chars(buf, buf + sizeof buf, value.get<std::int64_t>());
-            out.append(buf, r.ptr);
+            char* o = out.room(24);
+            out.commit(std::to_chars(o, o + 24, value.get<std::int64_t>()).ptr);
             break;
         }
         case Json::value_t::number_unsigned: {
-            char buf[24];
-            auto r = std::to_chars(buf, buf + sizeof buf, value.get<std::uint64_t>());
-            out.append(buf, r.ptr);
+            char* o = out.room(24);
+            out.commit(std::to_chars(o, o + 24, value.get<std::uint64_t>()).ptr);
             break;
         }
         case Json::value_t::number_float: {
             double d = value.get<double>();
             // JSON has no text for these; they never belong in the data bank.
-            if (!std::isfinite(d))
-                out += "null";
-            else
-                calc::append_shortest_text(d, out);
+            if (!std::isfinite(d)) {
+                out.put("null");
+            } else {
+                char* o = out.room(32);
+                out.commit(o + calc::write_shortest_text(d, o));
+            }
             break;
         }
         case Json::value_t::null:
         case Json::value_t::discarded:
         case Json::value_t::binary:
-            out += "null";
+            out.put("null");
             break;
     }
 }
 
+}  // namespace
+
+void write_json(const Json& value, std::string& out) {
+    Buffer buffer;
+    write_value(value, buffer);
+    out += buffer.view();
+}
+
 std::string to_file_form(const Json& value) {
-    std::string out;
-    out.reserve(1 << 16);
-    write_json(value, out);
-    return out;
+    Buffer buffer;
+    write_value(value, buffer);
+    return std::string(buffer.view());
 }
 
 std::optional<Json> parse_json(std::string_view text) {
