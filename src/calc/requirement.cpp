@@ -1,0 +1,149 @@
+#include "calc/requirement.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <vector>
+
+#include "calc/content_text.h"
+#include "calc/json_access.h"
+#include "calc/numbers.h"
+#include "calc/text_util.h"
+
+namespace calc {
+
+namespace {
+constexpr const char* kNeedKeys[15] = {"氮(N)",  "磷(P₂O₅)", "钾(K₂O)", "钙(Ca)", "硫(S)",
+                                       "镁(Mg)", "硼(B)",    "铁(Fe)",  "锌(Zn)", "锰(Mn)",
+                                       "铜(Cu)", "钼(Mo)",   "氯(Cl)",  "钴(Co)", "硅(Si)"};
+}  // namespace
+
+std::optional<std::array<double, 15>> 养分需要量(const Json& bank, const std::string& 作物,
+                                                 double 目标产量) {
+    const Json* crops = member(bank, "作物养分");
+    const Json* crop = crops ? member(*crops, 作物) : nullptr;
+    if (!crop || !crop->is_object() || crop->empty()) return std::nullopt;
+    const double 公顷产量 = 目标产量 * 15;
+    std::array<double, 15> needs{};
+    for (int i = 0; i < 15; ++i) {
+        // A need that is missing or not a number counts as 0.
+        double value = number_of(member(*crop, kNeedKeys[i])).value_or(0);
+        needs[i] = value != 0 ? round_half_even(公顷产量 / 100 * value, 3) : 0;
+    }
+    return needs;
+}
+
+double 土壤供肥(double 土壤有效养分含量, double 耕作层质量系数, double 校正系数) {
+    return 土壤有效养分含量 * 耕作层质量系数 * 校正系数;
+}
+
+namespace {
+
+// Every number of the spacing text: ASCII digits, optionally "." and more
+// digits. A "." before the first digit is not part of the number.
+std::vector<double> spacing_numbers(std::string_view text) {
+    std::vector<double> numbers;
+    auto digit = [&](size_t i) { return i < text.size() && text[i] >= '0' && text[i] <= '9'; };
+    for (size_t i = 0; i < text.size();) {
+        if (!digit(i)) {
+            ++i;
+            continue;
+        }
+        size_t start = i;
+        bool whole_part = false;  // a non-zero digit before the point
+        while (digit(i)) whole_part |= text[i++] != '0';
+        if (i < text.size() && text[i] == '.') {
+            ++i;
+            while (digit(i)) ++i;
+        }
+        double value = 0;
+        auto res = std::from_chars(text.data() + start, text.data() + i, value);
+        if (res.ec == std::errc::result_out_of_range) value = whole_part ? HUGE_VAL : 0.0;
+        numbers.push_back(value);
+    }
+    return numbers;
+}
+
+}  // namespace
+
+std::optional<穴数> 单位面积穴数(std::string_view 行穴距) {
+    double 行距 = 0.4, 穴距 = 0.12;
+    auto numbers = spacing_numbers(行穴距);
+    if (numbers.size() >= 2) {
+        行距 = std::max(numbers[0], numbers[1]);
+        穴距 = std::min(numbers[0], numbers[1]);
+    }
+    if (行距 == 0 || 穴距 == 0) return std::nullopt;
+    const double per_hectare = 10000 / (行距 * 穴距);
+    // Beyond this a hole count is meaningless and no longer an exact integer.
+    if (!(per_hectare < 1e15)) return std::nullopt;
+    穴数 holes;
+    holes.公顷穴数 = static_cast<long long>(per_hectare);
+    holes.亩穴数 = holes.公顷穴数 / 15;
+    return holes;
+}
+
+std::string 需肥量(const std::string& 肥料名, const std::string& 肥料有效成分, double 公顷需肥量,
+                   std::string_view 肥料形态, long long 公顷穴数) {
+    if (!(公顷需肥量 > 0)) return "";
+    const double 亩 = round_half_even(公顷需肥量 / 15, 3);
+    const double 米 = round_half_even(10 * (公顷需肥量 / 250), 3);
+    const double 穴 =
+        公顷穴数 != 0 ? round_half_even(公顷需肥量 / static_cast<double>(公顷穴数) * 1000, 3) : 0;
+    const double 公顷 = round_half_even(公顷需肥量, 2);
+    const bool solid = is_solid_form(肥料形态);
+    std::string text = 肥料名 + "(" + 肥料有效成分 + ")\n" + shortest_text(公顷) +
+                       (solid ? "㎏/公顷(" : "升/公顷(") + shortest_text(亩) +
+                       (solid ? "㎏/亩, " : "升/亩, ") + shortest_text(米) +
+                       (solid ? "g/m" : "毫升/m");
+    if (穴 != 0) text += ", " + shortest_text(穴) + (solid ? "g/穴" : "毫升/穴");
+    return text + ")";
+}
+
+磷酸脲用量 添加磷酸脲(double pH, const Json& catalogue, const Json& bank) {
+    磷酸脲用量 out;
+    if (pH < 8.0) return out;
+
+    std::string name = "磷酸脲";
+    const Json* entry = member(catalogue, name);
+    if (!entry) {
+        name = "磷酸尿";
+        entry = member(catalogue, name);
+    }
+    if (!entry) {
+        out.problem = 磷酸脲用量::Problem::missing;
+        return out;
+    }
+    out.name = name;
+    double P = 0, N = 0;
+    if (const Json* map = member(*entry, "养分"); map && map->is_object()) {
+        for (const auto& [key, value] : map->items()) {
+            const bool has_P = contains(key, "P"), has_N = contains(key, "N");
+            if (!has_P && !has_N) continue;
+            auto content = number_of(&value);
+            if (!content) {
+                out.problem = 磷酸脲用量::Problem::not_a_number;
+                out.key = key;
+                return out;
+            }
+            if (has_P) P = *content;
+            if (has_N) N = *content;
+        }
+    }
+    if (P > 1) P /= 100;
+    if (N > 1) N /= 100;
+
+    const double 亩用量 = 5.0 + (pH - 8.0) * 2.5;
+    const double 公顷用量 = round_half_even(亩用量 * 15, 2);
+    if (!std::isfinite(公顷用量)) {
+        out.problem = 磷酸脲用量::Problem::too_large;
+        return out;
+    }
+    out.需磷酸脲 = "磷酸脲(" + 肥料养分_text_get(bank, name) + ")\n" + shortest_text(公顷用量) +
+                   "㎏/公顷(" + shortest_text(round_half_even(亩用量, 3)) + "㎏/亩)";
+    out.P_磷酸脲 = 公顷用量 * P;
+    out.N_磷酸脲 = 公顷用量 * N;
+    return out;
+}
+
+}  // namespace calc
