@@ -1,0 +1,559 @@
+#include "calc/formula.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "calc/advice.h"
+#include "calc/content_text.h"
+#include "calc/json_access.h"
+#include "calc/numbers.h"
+#include "calc/requirement.h"
+#include "calc/text_util.h"
+
+namespace calc {
+
+namespace {
+
+constexpr const char* kStopTitle = "施肥配方计算终止！";
+constexpr const char* kCompound = "硫酸钾复合肥";
+
+// Thrown inside the formula when it cannot be completed; caught by 施肥配方.
+struct Stopped {
+    FormulaStop stop;
+};
+
+[[noreturn]] void stop_formula(std::string text, std::string focus = "",
+                               std::string title = kStopTitle) {
+    throw Stopped{{std::move(title), std::move(text), std::move(focus)}};
+}
+
+std::string in_quotes(const std::string& text) {
+    return "“" + text + "”";
+}
+
+// A net need: never below 0 (nor undefined).
+double at_least_0(double value) {
+    return value > 0 ? value : 0;
+}
+
+// The coefficients of the crop for the form.
+struct Coefficients {
+    double 耕层厚度, 土壤容重, 根瘤菌供氮比, 校正系数, 钙肥利用率, 氮肥利用率, 磷肥利用率,
+        钾肥利用率;
+};
+
+class Formula {
+  public:
+    Formula(const FormulaInput& input, Json& bank, WindowChanges& window)
+        : in_(input),
+          bank_(bank),
+          window_(window),
+          boxes_(input.boxes),
+          肥料形态_(input.肥料形态),
+          solid_(is_solid_form(input.肥料形态)),
+          养分含量类型_(catalogue_of_form(input.肥料形态)) {}
+
+    FormulaResult run();
+
+  private:
+    const FormulaInput& in_;
+    Json& bank_;
+    WindowChanges& window_;
+    Boxes boxes_;  // what the boxes show, changed as the window is
+    const std::string 肥料形态_;
+    const bool solid_;
+    const std::string 养分含量类型_;  // the catalogue the formula uses
+    const Json* 肥料养分_dict_ = nullptr;
+    Coefficients k_{};
+    long long 公顷穴数_ = 0;
+
+    BoxState& box(Box b) { return boxes_[index(b)]; }
+    const BoxState& box(Box b) const { return boxes_[index(b)]; }
+
+    void show(Box b, const std::string& name, const std::string& content) {
+        box(b).name = name;
+        box(b).content = content;
+        window_.boxes[index(b)] = WindowChanges::BoxShow{name, content};
+    }
+
+    Coefficients read_coefficients() const;
+    const Json& content_map_of_choice(Box b, const std::string& choice) const;
+    void replace_by_first_choice(Box b, bool (*fits)(const Json& map));
+    Contents15 contents(Box b, const std::string& label) const;
+    double required_content(Box b, const std::string& label, const std::string& nutrient,
+                            const ContentMap& map, double value) const;
+    double amount(double need, double rate, double content, const std::string& label) const;
+    std::string row(const std::string& name, const std::string& content, double amount,
+                    const std::string& label, long long holes = 150000) const;
+};
+
+Coefficients Formula::read_coefficients() const {
+    const Json* crop = member(*member(bank_, "作物养分"), in_.作物);
+    const Json* map = member(*crop, 肥料形态_);
+    if (!map || !map->is_object())
+        stop_formula(in_quotes(in_.作物) + "没有" + in_quotes(肥料形态_) +
+                         "的计算系数，无法计算施肥配方。请在设置窗口中填写该肥料形态的计算系数，"
+                         "或把肥料形态改为“固态肥”或“液态肥”。",
+                     "肥料形态");
+    auto read = [&](const char* key) {
+        auto value = number_of(member(*map, key));
+        if (!value)
+            stop_formula(in_quotes(in_.作物) + "的" + 肥料形态_ + "计算系数中没有" +
+                         in_quotes(key) + "的数值，无法计算施肥配方。请在设置窗口中填写。");
+        return *value;
+    };
+    Coefficients k;
+    k.耕层厚度 = read("耕层厚度");
+    k.土壤容重 = read("土壤容重");
+    k.根瘤菌供氮比 = read("根瘤菌供氮比");
+    k.校正系数 = read("校正系数");
+    k.氮肥利用率 = read("氮肥利用率");
+    k.磷肥利用率 = read("磷肥利用率");
+    k.钾肥利用率 = read("钾肥利用率");
+    k.钙肥利用率 = read("钙肥利用率");
+    // Every amount is divided by a utilisation rate.
+    for (auto [key, rate] : {std::pair{"氮肥利用率", k.氮肥利用率},
+                             {"磷肥利用率", k.磷肥利用率},
+                             {"钾肥利用率", k.钾肥利用率},
+                             {"钙肥利用率", k.钙肥利用率}})
+        if (!(rate > 0))
+            stop_formula(in_quotes(in_.作物) + "的" + 肥料形态_ + "计算系数" + in_quotes(key) +
+                         "为" + shortest_text(rate) +
+                         "，利用率必须大于0，无法计算施肥配方。请在设置窗口中修改。");
+    return k;
+}
+
+// The content map of a box's choice, as a replacement scan looks it up.
+const Json& Formula::content_map_of_choice(Box b, const std::string& choice) const {
+    const Json* entry = member(*肥料养分_dict_, choice);
+    const Json* map = entry ? member(*entry, "养分") : nullptr;
+    if (!map || !map->is_object())
+        stop_formula(std::string(box_field(b)) + "的可选肥料" + in_quotes(choice) + "不在" +
+                         肥料形态_ + "肥料数据库中（或没有养分数据），无法判断能否用它替换" +
+                         in_quotes(box(b).name) + "。请重新选择" + box_field(b) + "。",
+                     box_field(b));
+    return *map;
+}
+
+std::string names_of(const Json& map) {
+    std::string names;
+    for (const auto& item : map.items()) names += item.key();
+    return names;
+}
+
+// Shows the first choice of a box whose content map `fits`; nothing changes
+// when none fits.
+void Formula::replace_by_first_choice(Box b, bool (*fits)(const Json& map)) {
+    const std::vector<std::string> choices = box(b).choices;
+    for (const std::string& choice : choices) {
+        if (fits(content_map_of_choice(b, choice))) {
+            show(b, choice, 肥料养分_text_get(bank_, choice, 养分含量类型_));
+            return;
+        }
+    }
+}
+
+// The fifteen contents of a box's content text; stops when a nutrient name
+// is there only in a spelling whose content cannot be read.
+Contents15 Formula::contents(Box b, const std::string& label) const {
+    const BoxState& s = boxes_[index(b)];
+    Contents15 c = 肥料养分含量(f_content(s.content, 肥料形态_));
+    if (!c.readable())
+        stop_formula(label + in_quotes(s.name) + "的有效成分" + in_quotes(s.content) + "中有含" +
+                         in_quotes(c.mark) + "的养分名，却没有" + in_quotes(c.missing) +
+                         "，无法读取它的含量。请把养分名写作" + in_quotes(c.missing) +
+                         "并按回车键保存。",
+                     content_field(b));
+    return c;
+}
+
+// The content of the nutrient a fertilizer must supply; stops unless it is
+// above 0.
+double Formula::required_content(Box b, const std::string& label, const std::string& nutrient,
+                                 const ContentMap& map, double value) const {
+    if (value > 0) return value;
+    const BoxState& s = boxes_[index(b)];
+    if (s.name.empty() && s.content.empty())
+        stop_formula("没有选择" + label + "，无法计算" + label + "用量。请选择" + label +
+                         "并填写它的有效成分。",
+                     box_field(b));
+    std::string text = label + in_quotes(s.name) + "的有效成分" + in_quotes(s.content);
+    if (!map.find(nutrient)) {
+        text += "中没有" + in_quotes(nutrient) + "的含量";
+    } else {
+        text += "中" + in_quotes(nutrient) + "的含量" + (value == 0 ? "为0" : "小于0");
+        if (value == 0 && solid_) text += "（固态肥的含量是百分数，低于0.5%按0计算）";
+    }
+    text += "，无法计算" + label + "用量。请填写" + in_quotes(nutrient + ":含量") +
+            "并按回车键保存，或另选" + label + "。";
+    stop_formula(text, content_field(b));
+}
+
+// Fertilizer for a need: need / (rate × content), and for a liquid form in
+// litres, need × 1000 / (rate × content).
+double Formula::amount(double need, double rate, double content, const std::string& label) const {
+    const double value = solid_ ? need / (rate * content) : need * 1000 / (rate * content);
+    if (!std::isfinite(value))
+        stop_formula(label + "用量超出计算范围，请检查目标产量、土壤化验值和肥料的有效成分。");
+    return value;
+}
+
+std::string Formula::row(const std::string& name, const std::string& content, double amount,
+                         const std::string& label, long long holes) const {
+    if (!std::isfinite(amount * 1000))
+        stop_formula(label + "用量超出计算范围，请检查目标产量、土壤化验值和肥料的有效成分。");
+    return 需肥量(name, content, amount, 肥料形态_, holes);
+}
+
+bool without_P(const Json& map) {
+    return !contains(names_of(map), "P");
+}
+bool without_P_and_Ca(const Json& map) {
+    const std::string names = names_of(map);
+    return !contains(names, "P") && !contains(names, "Ca");
+}
+bool simple(const Json& map) {
+    return map.size() < 3;
+}
+
+FormulaResult Formula::run() {
+    const SoilValues& soil = in_.soil;
+    const std::string& 作物 = in_.作物;
+
+    // Target yield, planting holes and requirement.
+    auto 目标产量 = parse_real(in_.目标产量);
+    if (!目标产量) stop_formula("请输入目标产量, 必须为不带单位的纯数字！", "目标产量", "提醒");
+    auto holes = 单位面积穴数(in_.行穴距);
+    if (!holes)
+        stop_formula("行穴距" + in_quotes(in_.行穴距) +
+                         "中的行距或穴距为0（或过小），无法计算每公顷穴数。请输入行距和穴距，如"
+                         "“0.4,0.12”。",
+                     "行穴距");
+    公顷穴数_ = holes->公顷穴数;
+
+    auto needs = 养分需要量(bank_, 作物, *目标产量);
+    if (!needs || (*needs)[nN] == 0 || (*needs)[nP] == 0 || (*needs)[nK] == 0)
+        stop_formula("缺少100㎏收获物所需要的氮磷钾数据，无法计算施肥配方！", "", "提醒");
+    for (double need : *needs)
+        if (!std::isfinite(need)) stop_formula("目标产量过大，无法计算施肥配方。", "目标产量");
+    double pure_N = (*needs)[nN], pure_P = (*needs)[nP], pure_K = (*needs)[nK],
+           pure_Ca = (*needs)[nCa], pure_S = (*needs)[nS], pure_Mg = (*needs)[nMg],
+           pure_B = (*needs)[nB], pure_Fe = (*needs)[nFe], pure_Zn = (*needs)[nZn],
+           pure_Mn = (*needs)[nMn], pure_Cu = (*needs)[nCu], pure_Mo = (*needs)[nMo],
+           pure_Co = (*needs)[nCo], pure_Si = (*needs)[nSi];
+
+    // Soil values: a pH field without a number is read as 6.0 and shows it.
+    const double pH = soil.pH.value_or(6.0);
+    if (!soil.pH) window_.pH_set_to_6 = true;
+
+    k_ = read_coefficients();
+
+    // Rhizobia supply their share of the nitrogen; an ARC inoculant adds 0.1.
+    const std::string& 特种肥料 = box(Box::特种肥料).name;
+    double share = k_.根瘤菌供氮比;
+    if (!contains(特种肥料, "根瘤菌")) share = 0;
+    if (contains(特种肥料, "ARC")) share += 0.1;
+    pure_N = pure_N * (1 - share);
+
+    // Soil supply, kg per hectare. Exchangeable calcium and magnesium come in
+    // cmol/kg; calcium has its own fixed correction.
+    const double 耕作层质量系数 = 10 * (k_.耕层厚度 / 100) * k_.土壤容重;
+    const double 校正系数 = k_.校正系数;
+    const double 土壤氮 = 土壤供肥(soil.有效氮, 耕作层质量系数, 校正系数);
+    const double 土壤磷 = 土壤供肥(soil.有效磷, 耕作层质量系数, 校正系数);
+    const double 土壤钾 = 土壤供肥(soil.有效钾, 耕作层质量系数, 校正系数);
+    const double 土壤钙 = 土壤供肥(soil.有效钙 * 200.4, 耕作层质量系数, 0.04);
+    const double 土壤镁 = 土壤供肥(soil.有效镁 * 124.5, 耕作层质量系数, 校正系数);
+    const double 土壤硫 = 土壤供肥(soil.有效硫, 耕作层质量系数, 校正系数);
+    const double 土壤硼 = 土壤供肥(soil.有效硼, 耕作层质量系数, 校正系数);
+    const double 土壤铁 = 土壤供肥(soil.有效铁, 耕作层质量系数, 校正系数);
+    const double 土壤锌 = 土壤供肥(soil.有效锌, 耕作层质量系数, 校正系数);
+    const double 土壤钼 = 土壤供肥(soil.有效钼, 耕作层质量系数, 校正系数);
+    const double 土壤铜 = 土壤供肥(soil.有效铜, 耕作层质量系数, 校正系数);
+    const double 土壤锰 = 土壤供肥(soil.有效锰, 耕作层质量系数, 校正系数);
+    const double 土壤钴 = 土壤供肥(soil.有效钴, 耕作层质量系数, 校正系数);
+    const double 土壤硅 = 土壤供肥(soil.有效硅, 耕作层质量系数, 校正系数);
+
+    // The catalogue follows the form, not the content-type field.
+    static const Json kEmpty = Json::object();
+    const Json* catalogue = member(bank_, "肥料养分");
+    if (catalogue) catalogue = member(*catalogue, 养分含量类型_);
+    肥料养分_dict_ = catalogue && catalogue->is_object() ? catalogue : &kEmpty;
+
+    const Json* 钙肥_entry = member(*肥料养分_dict_, box(Box::钙肥).name);
+    const Json* 钙肥_map = 钙肥_entry ? member(*钙肥_entry, "养分") : nullptr;
+    if (!钙肥_map || !钙肥_map->is_object())
+        stop_formula(肥料形态_ + "肥料数据库无钙肥数据。", "", kStopTitle);
+    const Json* 镁肥_entry = member(*肥料养分_dict_, box(Box::镁肥).name);
+    const Json* 镁肥_map = 镁肥_entry ? member(*镁肥_entry, "养分") : nullptr;
+    if (!镁肥_map || !镁肥_map->is_object()) 镁肥_map = &kEmpty;
+
+    // When the soil alone covers the phosphorus requirement, calcium and
+    // magnesium fertilizers that carry phosphorus give way to the first
+    // choice without it (for magnesium also without calcium).
+    if (!in_.肥料人工选择标记 && pure_P < 土壤磷) {
+        if (contains(names_of(*钙肥_map), "P")) replace_by_first_choice(Box::钙肥, without_P);
+        if (contains(names_of(*镁肥_map), "P"))
+            replace_by_first_choice(Box::镁肥, without_P_and_Ca);
+    }
+    const std::string 钙肥 = box(Box::钙肥).name;
+    const std::string 镁肥 = box(Box::镁肥).name;
+
+    // Calcium.
+    const std::string Ca_有效 = box(Box::钙肥).content;
+    const Contents15 ca = contents(Box::钙肥, "钙肥");
+    double Ca肥 = 0;
+    if (!钙肥.empty() && 土壤钙 < pure_Ca) {
+        double content =
+            required_content(Box::钙肥, "钙肥", "Ca", f_content(Ca_有效, 肥料形态_), ca[cCa]);
+        Ca肥 = amount(pure_Ca - 土壤钙, k_.钙肥利用率, content, "钙肥");
+    }
+
+    // The pH-lowering agent for alkaline soil.
+    磷酸脲用量 urea = 添加磷酸脲(pH, *肥料养分_dict_, bank_);
+    switch (urea.problem) {
+        case 磷酸脲用量::Problem::none:
+            break;
+        case 磷酸脲用量::Problem::missing:
+            stop_formula("土壤pH值为" + shortest_text(pH) + "，需要施用降碱剂磷酸脲，但" +
+                         肥料形态_ +
+                         "肥料数据库中没有“磷酸脲”（或“磷酸尿”），无法计算施肥配方。请在设置窗口中"
+                         "添加磷酸脲及其有效成分。");
+        case 磷酸脲用量::Problem::not_a_number:
+            stop_formula("降碱剂" + in_quotes(urea.name) + "的养分" + in_quotes(urea.key) +
+                         "的含量不是数字，无法计算施肥配方。请在设置窗口中修改。");
+        case 磷酸脲用量::Problem::too_large:
+            stop_formula("土壤pH值" + shortest_text(pH) + "过大，无法计算降碱剂用量。");
+    }
+
+    // Net nitrogen, phosphorus and potassium after the soil, the agent and
+    // the calcium fertilizer.
+    const double N_Ca = Ca肥 * ca[cN] * k_.氮肥利用率;
+    const double P_Ca = Ca肥 * ca[cP] * k_.磷肥利用率;
+    const double K_Ca = Ca肥 * ca[cK] * k_.钾肥利用率;
+    pure_N = at_least_0(pure_N - 土壤氮 - urea.N_磷酸脲 - N_Ca);
+    pure_P = at_least_0(pure_P - 土壤磷 - P_Ca - urea.P_磷酸脲);
+    pure_K = at_least_0(pure_K - 土壤钾 - K_Ca);
+
+    double Mg_N = 0, Mg_P = 0, Mg_K = 0;
+    RowTexts rows;
+    Contents15 n, p, k;  // contents of the N, P and K fertilizers
+    double N肥 = 0, P肥 = 0, K肥 = 0;
+    std::string 氮肥, 磷肥, 钾肥;
+
+    if (in_.button_index == 1) {
+        // Quick formula: the compound for all three, 0.7 × the largest amount.
+        const Json* fertilizers = member(bank_, "肥料养分");
+        const Json* percent = fertilizers ? member(*fertilizers, kPercent) : nullptr;
+        if (!percent || !member(*percent, kCompound))
+            stop_formula(std::string("“百分比(%)”肥料数据库中没有复合肥“") + kCompound +
+                             "”，无法计算快捷配方。请在设置窗口中添加它及其有效成分。",
+                         "");
+        const std::string text = 肥料养分_text_get(bank_, kCompound, kPercent);
+        show(Box::氮肥, kCompound, text);
+        show(Box::磷肥, kCompound, text);
+        show(Box::钾肥, kCompound, text);
+        n = contents(Box::氮肥, "复合肥");
+        const ContentMap map = f_content(text, 肥料形态_);
+        N肥 = amount(pure_N, k_.氮肥利用率, required_content(Box::氮肥, "复合肥", "N", map, n[cN]),
+                     "复合肥");
+        P肥 = amount(pure_P, k_.磷肥利用率,
+                     required_content(Box::氮肥, "复合肥", "P₂O₅", map, n[cP]), "复合肥");
+        K肥 = amount(pure_K, k_.钾肥利用率,
+                     required_content(Box::氮肥, "复合肥", "K₂O", map, n[cK]), "复合肥");
+        N肥 = 0.7 * std::max({N肥, P肥, K肥});
+        rows.需复合肥 = row(kCompound, text, N肥, "复合肥", 公顷穴数_);
+        氮肥 = 磷肥 = 钾肥 = kCompound;
+        Mg_N = N肥 * n[cMg] * 0.5;
+    } else {
+        // Precise formula. When one of the three needs is already met, a
+        // compound (more than two nutrients) gives way to the first choice
+        // of its box with at most two.
+        if (!in_.肥料人工选择标记 && (pure_N == 0 || pure_P == 0 || pure_K == 0)) {
+            for (Box b : {Box::氮肥, Box::磷肥, Box::钾肥})
+                if (f_content(box(b).content, 肥料形态_).pairs.size() > 2)
+                    replace_by_first_choice(b, simple);
+        }
+        const std::string N_有效 = box(Box::氮肥).content;
+        const std::string P_有效 = box(Box::磷肥).content;
+        const std::string K_有效 = box(Box::钾肥).content;
+        n = contents(Box::氮肥, "氮肥");
+        p = contents(Box::磷肥, "磷肥");
+        k = contents(Box::钾肥, "钾肥");
+
+        // Nitrogen first, then phosphorus net of the nitrogen fertilizer's,
+        // then potassium net of both.
+        N肥 = at_least_0(amount(
+            pure_N, k_.氮肥利用率,
+            required_content(Box::氮肥, "氮肥", "N", f_content(N_有效, 肥料形态_), n[cN]), "氮肥"));
+        const double P_in_N肥 = N肥 * n[cP] * k_.磷肥利用率;
+        const double K_in_N肥 = N肥 * n[cK] * k_.钾肥利用率;
+        P肥 = at_least_0(
+            amount(pure_P - P_in_N肥, k_.磷肥利用率,
+                   required_content(Box::磷肥, "磷肥", "P₂O₅", f_content(P_有效, 肥料形态_), p[cP]),
+                   "磷肥"));
+        const double K_in_P肥 = P肥 * p[cK] * k_.钾肥利用率;
+        K肥 = at_least_0(
+            amount(pure_K - K_in_N肥 - K_in_P肥, k_.钾肥利用率,
+                   required_content(Box::钾肥, "钾肥", "K₂O", f_content(K_有效, 肥料形态_), k[cK]),
+                   "钾肥"));
+        N肥 = round_half_even(N肥, 3);
+        P肥 = round_half_even(P肥, 3);
+        K肥 = round_half_even(K肥, 3);
+        氮肥 = box(Box::氮肥).name;
+        磷肥 = box(Box::磷肥).name;
+        钾肥 = box(Box::钾肥).name;
+
+        // One fertilizer chosen for two nutrients gives one row: each later
+        // amount was computed net of the earlier ones, so they add up.
+        auto merge = [](double& into, double& from) {
+            into += from;
+            from = 0;
+        };
+        if (氮肥 == 钙肥) merge(Ca肥, N肥);
+        if (磷肥 == 钙肥) merge(Ca肥, P肥);
+        if (钾肥 == 钙肥) merge(Ca肥, K肥);
+        if (磷肥 == 氮肥) merge(N肥, P肥);
+        if (钾肥 == 磷肥) merge(P肥, K肥);
+        if (钾肥 == 氮肥) merge(N肥, K肥);
+
+        Mg_N = N肥 * n[cMg] * k_.钙肥利用率;
+        Mg_P = P肥 * p[cMg] * k_.钙肥利用率;
+        Mg_K = K肥 * k[cMg] * k_.钙肥利用率;
+    }
+
+    // Magnesium, at the calcium fertilizer's utilisation rate.
+    const std::string Mg_有效 = box(Box::镁肥).content;
+    const Contents15 mg = contents(Box::镁肥, "镁肥");
+    const double Mg_Ca = Ca肥 * ca[cMg] * k_.钙肥利用率;
+    pure_Mg = at_least_0(pure_Mg - 土壤镁 - Mg_Ca - Mg_N - Mg_P - Mg_K);
+    double Mg肥 = amount(
+        pure_Mg, k_.钙肥利用率,
+        required_content(Box::镁肥, "镁肥", "Mg", f_content(Mg_有效, 肥料形态_), mg[cMg]), "镁肥");
+    auto merge_Mg = [&](double& into) {
+        into += Mg肥;
+        Mg肥 = 0;
+    };
+    if (镁肥 == 钙肥) merge_Mg(Ca肥);
+    if (镁肥 == 磷肥) merge_Mg(P肥);
+    if (镁肥 == 氮肥) merge_Mg(N肥);
+    if (镁肥 == 钾肥) merge_Mg(K肥);
+
+    if (in_.button_index != 1) {
+        rows.需氮肥 = row(氮肥, box(Box::氮肥).content, N肥, "氮肥", 公顷穴数_);
+        rows.需磷肥 = row(磷肥, box(Box::磷肥).content, P肥, "磷肥", 公顷穴数_);
+        rows.需钾肥 = row(钾肥, box(Box::钾肥).content, K肥, "钾肥", 公顷穴数_);
+    }
+    rows.需钙肥 = row(钙肥, Ca_有效, Ca肥, "钙肥", 公顷穴数_);
+    rows.需磷酸脲 = urea.需磷酸脲;
+    rows.需镁肥 = row(镁肥, Mg_有效, Mg肥, "镁肥", 公顷穴数_);
+
+    // Sulphur and the trace elements: need minus soil minus what the five
+    // fertilizers above bring, at a fixed rate of 0.5. Their rows count
+    // 150000 holes per hectare, whatever the spacing.
+    auto side_supply = [&](Content c) {
+        return std::array<double, 5>{Ca肥 * ca[c] * k_.钙肥利用率, N肥 * n[c] * k_.氮肥利用率,
+                                     P肥 * p[c] * k_.磷肥利用率, K肥 * k[c] * k_.钾肥利用率,
+                                     Mg肥 * mg[c] * k_.钙肥利用率};
+    };
+    auto net_of = [&](double need, double supply, Content c) {
+        double net = need - supply;
+        for (double credit : side_supply(c)) net -= credit;
+        return net;
+    };
+    auto trace_amount = [&](double net, double content, const std::string& label) {
+        return amount(net, 0.5, content, label);
+    };
+    struct Trace {
+        Box box;
+        const char* label;
+        const char* nutrient;
+        Content content;
+        double* need;
+        double supply;
+        std::string* row;
+    };
+    const Trace traces[] = {
+        {Box::硫肥, "硫肥", "S", cS, &pure_S, 土壤硫, &rows.需硫肥},
+        {Box::硼肥, "硼肥", "B", cB, &pure_B, 土壤硼, &rows.需硼肥},
+        {Box::钼肥, "钼肥", "Mo", cMo, &pure_Mo, 土壤钼, &rows.需钼肥},
+        {Box::铁肥, "铁肥", "Fe", cFe, &pure_Fe, 土壤铁, &rows.需铁肥},
+        {Box::锌肥, "锌肥", "Zn", cZn, &pure_Zn, 土壤锌, &rows.需锌肥},
+        {Box::锰肥, "锰肥", "Mn", cMn, &pure_Mn, 土壤锰, &rows.需锰肥},
+        {Box::铜肥, "铜肥", "Cu", cCu, &pure_Cu, 土壤铜, &rows.需铜肥},
+    };
+    double trace_content[std::size(traces)];
+    for (size_t i = 0; i < std::size(traces); ++i) {
+        const Trace& t = traces[i];
+        const ContentMap map = f_content(box(t.box).content, 肥料形态_);
+        const double* value = map.find(t.nutrient);
+        trace_content[i] = required_content(t.box, t.label, t.nutrient, map, value ? *value : 0);
+    }
+    for (size_t i = 0; i < std::size(traces); ++i) {
+        const Trace& t = traces[i];
+        *t.need = at_least_0(net_of(*t.need, t.supply, t.content));
+        const double dose = trace_amount(*t.need, trace_content[i], t.label);
+        *t.row = row(box(t.box).name, box(t.box).content, dose, t.label);
+    }
+
+    // The special fertilizer supplies cobalt for peanut and soybean (when its
+    // content text has "Co"), silicon for every other crop.
+    const BoxState& special = box(Box::特种肥料);
+    const ContentMap special_map = f_content(special.content, 肥料形态_);
+    if (作物 == "花生" || 作物 == "大豆") {
+        if (const double* co = special_map.find("Co")) {
+            const double net = net_of(pure_Co, 土壤钴, cCo);
+            if (net > 0) {
+                double content =
+                    required_content(Box::特种肥料, "特种肥料", "Co", special_map, *co);
+                rows.需钴肥 =
+                    row(special.name, special.content, trace_amount(net, content, "钴肥"), "钴肥");
+            }
+        }
+    } else {
+        const double* si = special_map.find("SiO₂");
+        if (!si)
+            stop_formula("特种肥料" + in_quotes(special.name) + "的有效成分" +
+                             in_quotes(special.content) +
+                             "中没有“SiO₂”的含量，无法计算硅肥用量。请填写"
+                             "“SiO₂:含量”并按回车键保存。",
+                         content_field(Box::特种肥料));
+        const double net = net_of(pure_Si, 土壤硅, cSi);
+        if (net > 0) {
+            double content = required_content(Box::特种肥料, "特种肥料", "SiO₂", special_map, *si);
+            rows.需硅肥 =
+                row(special.name, special.content, trace_amount(net, content, "硅肥"), "硅肥");
+        }
+    }
+
+    // Advice, organic manure, table and technique.
+    rows.有机肥 = 有机肥推荐(in_.有机质);
+    FormulaResult result;
+    result.肥料配方 = 肥料配方表(rows);
+    result.注意事项 = 注意事项(作物, pH, pure_B, pure_Fe);
+    施肥技术 technique = 获取施肥技术(bank_, 作物, 肥料形态_);
+    result.施肥方法 = technique.text;
+    result.technique_added = technique.added;
+    result.地点 = soil.地点;
+    result.目标产量 = *目标产量;
+    result.button_index = in_.button_index;
+    result.作物 = 作物;
+    result.pure_B = pure_B;
+    result.pure_Fe = pure_Fe;
+    return result;
+}
+
+}  // namespace
+
+FormulaOutcome 施肥配方(const FormulaInput& input, Json& bank) {
+    FormulaOutcome out{FormulaStop{}, {}};
+    try {
+        Formula formula(input, bank, out.window);
+        out.outcome = formula.run();
+    } catch (const Stopped& s) {
+        out.outcome = s.stop;
+    }
+    return out;
+}
+
+}  // namespace calc
