@@ -1,17 +1,24 @@
 // Command-line entry: works on data bank files without any window.
 #include <cstdio>
 #include <iostream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "calc/formula.h"
+#include "calc/formula_json.h"
 #include "store/files.h"
 #include "store/json_form.h"
 
 namespace {
 
 int usage() {
-    std::cerr << "usage:\n"
-                 "  ardavel-cli format INPUT [OUTPUT]   write a JSON file in the data bank's file form\n";
+    std::cerr
+        << "usage:\n"
+           "  ardavel-cli format INPUT [OUTPUT]   write a JSON file in the data bank's file form\n"
+           "  ardavel-cli formula [INPUT|-]       compute a fertilizer formula from a JSON\n"
+           "                                      document (standard input when INPUT is - or\n"
+           "                                      missing); exit 0 for a formula, 3 for a stop\n";
     return 2;
 }
 
@@ -40,6 +47,66 @@ int format_command(const std::vector<std::string>& args) {
     return 0;
 }
 
+// The document: {"data_bank": {...}} or {"data_bank_file": "path"}, and
+// {"input": {...}} with the window's input.
+int formula_command(const std::vector<std::string>& args) {
+    if (args.size() > 1) return usage();
+    std::string name = args.empty() ? "-" : args[0];
+    std::optional<std::string> bytes;
+    if (name == "-")
+        bytes = std::string(std::istreambuf_iterator<char>(std::cin), {});
+    else
+        bytes = store::read_file(name);
+    if (!bytes) {
+        std::cerr << "cannot read " << name << "\n";
+        return 1;
+    }
+    auto document = store::parse_json(*bytes);
+    if (!document || !document->is_object()) {
+        std::cerr << name << " is not a JSON object\n";
+        return 1;
+    }
+
+    calc::Json bank;
+    if (auto it = document->find("data_bank"); it != document->end()) {
+        bank = std::move(*it);
+    } else if (auto file = document->find("data_bank_file");
+               file != document->end() && file->is_string()) {
+        auto bank_bytes = store::read_file(file->get<std::string>());
+        if (!bank_bytes) {
+            std::cerr << "cannot read " << file->get<std::string>() << "\n";
+            return 1;
+        }
+        auto parsed = store::parse_json(*bank_bytes);
+        if (!parsed) {
+            std::cerr << file->get<std::string>() << " is not valid JSON\n";
+            return 1;
+        }
+        bank = std::move(*parsed);
+    } else {
+        std::cerr << "the document needs \"data_bank\" or \"data_bank_file\"\n";
+        return 1;
+    }
+    if (!bank.is_object()) {
+        std::cerr << "the data bank must be a JSON object\n";
+        return 1;
+    }
+
+    auto it = document->find("input");
+    auto input =
+        calc::formula_input_from_json(it != document->end() ? *it : calc::Json::object(), bank);
+    if (auto* error = std::get_if<std::string>(&input)) {
+        std::cerr << *error << "\n";
+        return 1;
+    }
+    const calc::FormulaInput& in = std::get<calc::FormulaInput>(input);
+    calc::FormulaOutcome outcome = calc::施肥配方(in, bank);
+    calc::Json out = calc::outcome_to_json(outcome);
+    out["boxes"] = calc::boxes_to_json(in.boxes);
+    std::cout << out.dump(2) << "\n";
+    return outcome.stopped() ? 3 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -47,5 +114,6 @@ int main(int argc, char** argv) {
     std::string command = argv[1];
     std::vector<std::string> args(argv + 2, argv + argc);
     if (command == "format") return format_command(args);
+    if (command == "formula") return formula_command(args);
     return usage();
 }

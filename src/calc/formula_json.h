@@ -1,0 +1,39 @@
+// The formula as JSON, for the command line: a document holding the window's
+// input is read into a FormulaInput, and the outcome is written back as JSON.
+#pragma once
+
+#include <string>
+#include <variant>
+
+#include "calc/formula.h"
+#include "calc/json.h"
+
+namespace calc {
+
+// The text a main-window field shows for a stored soil-record value: a real
+// in its shortest form, an integer as digits, a text unchanged, nothing for
+// anything else.
+std::string field_text(const Json& value);
+
+// The soil values of a soil record as the main window shows and reads them:
+// the seven location levels joined; each element value made positive, 0 when
+// it is not a number (and for the element the crop's window lacks: silicon
+// for peanut and soybean, cobalt for every other crop); the pH when it is a
+// number, made positive.
+SoilValues soil_values_of_record(const Json& record, const std::string& 作物);
+
+// Reads the "input" object of a command-line document (keys in README):
+// soil values from "soil" or from the soil record at "record"; fertilizer
+// boxes from "boxes", any box left out as the automatic choice 肥料选择 makes
+// it for the soil's pH. Gives a text saying what is wrong when the input
+// cannot be used. `bank` may be completed by the automatic choice.
+std::variant<FormulaInput, std::string> formula_input_from_json(const Json& input, Json& bank);
+
+// The boxes as JSON: box name -> {"name", "content", "choices"}.
+Json boxes_to_json(const Boxes& boxes);
+
+// The outcome as JSON: {"stop": {title, text, focus}} or {"result": {…}},
+// with "window" (the changes to show) in both.
+Json outcome_to_json(const FormulaOutcome& outcome);
+
+}  // namespace calc

@@ -1,0 +1,179 @@
+// Formulas on the shipped seed data bank, with the fertilizers that the
+// automatic choice makes for each record's pH, a target yield of 450 kg/mu
+// and a spacing of 0.4 × 0.12 m (208333 holes/ha).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "calc/catalogue.h"
+#include "calc/content_text.h"
+#include "calc/formula.h"
+#include "calc/formula_json.h"
+#include "calc/numbers.h"
+
+namespace {
+
+using calc::Json;
+
+Json seed_bank() {
+    const char* root = std::getenv("ARDAVEL_SOURCE_DIR");
+    std::ifstream file(std::string(root ? root : ".") + "/data/data_bank_施肥(begin).txt");
+    std::stringstream text;
+    text << file.rdbuf();
+    return Json::parse(text.str());
+}
+
+// The window after showing record `index`: soil values read from its fields,
+// boxes as the automatic choice leaves them for the pH field's value.
+calc::FormulaInput seed_input(Json& bank, size_t index, int button, const char* form = "固态肥") {
+    const Json& record = bank["土壤养分"][index];
+    calc::FormulaInput in;
+    in.button_index = button;
+    in.目标产量 = "450";
+    in.肥料形态 = form;
+    in.soil = calc::soil_values_of_record(record, "花生");
+    in.有机质 = calc::field_text(record["有机质"]);
+    double pH = calc::parse_real(calc::field_text(record["pH"])).value_or(6.0);
+    in.boxes = calc::肥料选择(bank, calc::catalogue_of_form(form), pH, "花生", {}, {}).boxes;
+    return in;
+}
+
+const std::string kWhere =
+    "该文档推荐的施肥用量为条施在播种沟的用量，如果播种前撒施在垄面再浅旋耕的话，用量增加2～3倍才能"
+    "达到预期效果。\n";
+const std::string kPeanutCl = "花生对氯敏感，如果土壤不缺氯，不宜使用含氯肥料。\n";
+const std::string kPeanutB = "花生是需硼比较多的作物，该地缺硼，施用硼肥能增产。\n";
+const std::vector<calc::TableRow>::value_type kHeader = {"肥料类型", "肥料品种、有效成分及用量"};
+
+// Seed: 花生 needs per 100 kg N 6.8, P₂O₅ 1.3, K₂O 3.8, Ca 2.7, S 0.32,
+// Mg 0.53, B 0.007, Fe 0.04, Zn 0.0066, Mn 0.011, Cu 0.0016, Mo 0.0003,
+// Co 0.0001; 450 kg/mu = 6750 kg/ha gives 67.5 × each, rounded to 3
+// decimals: N 459.0, P 87.75, K 256.5, Ca 182.25, S 21.6, Mg 35.775,
+// B 0.473, Fe 2.7, Zn 0.446, Mn 0.742, Cu 0.108, Mo 0.02, Co 0.007.
+// Coefficients: plough layer 10 × 0.2 × 1.2 = 2.4, correction 0.55, so a
+// soil value supplies 1.32 × itself (calcium: × 200.4 × 2.4 × 0.04,
+// magnesium: × 124.5 × 1.32); rates N, P, K 0.5, Ca 0.2; rhizobia share 0.
+
+TEST(SeedFormula, PreciseSolidOnAnAcidPlot) {
+    // The 1st seed record (pH 5.6): soil N 72, P 18.5, K 86, Ca 4.2, Mg 0.8, S 14,
+    // B 0.28, Mo 0.09, Fe 38, Zn 0.85, Cu 0.9, Mn 28, Co 0.18, organic 11.2.
+    // Choice at pH 5.6: 尿素, 钙镁磷肥, 硫酸钾, 生石灰, 硫酸镁, 石膏 (S), 硼砂 …
+    //
+    // Supply: N 95.04, P 24.42, K 113.52, Ca 80.80128, Mg 131.472, S 18.48,
+    //   B 0.3696, Mo 0.1188, Fe 50.16, Zn 1.122, Cu 1.188, Mn 36.96.
+    // Ca: (182.25 − 80.80128) / (0.2 × 0.70) = 724.634 → 724.63/ha,
+    //   48.309/mu, ×10/250 = 28.985 g/m, /208333 × 1000 = 3.478 g/hole.
+    // No pH agent (5.6 < 8). Net N 363.96, P 63.33, K 142.98.
+    // N: 363.96 / (0.5 × 0.46) = 1582.435 → 105.496, 63.297, 7.596.
+    // P: 63.33 / (0.5 × 0.14) = 904.714 → 60.314, 36.189, 4.343.
+    // K: 142.98 / (0.5 × 0.50) = 571.92 → 38.128, 22.877, 2.745.
+    // Mg: 35.775 − 131.472 − … < 0: none. S: 21.6 − 18.48 − potassium
+    //   sulphate's 571.92 × 0.18 × 0.5 < 0: none.
+    // B: 0.473 − 0.3696 = 0.1034; 0.1034 / (0.5 × 0.11) = 1.88 → 0.125,
+    //   0.075, /150000 × 1000 = 0.013. Fe, Zn, Mn, Cu, Mo: soil covers.
+    // Organic matter 11.2: 30 t/ha.
+    Json bank = seed_bank();
+    auto out = calc::施肥配方(seed_input(bank, 0, 0), bank);
+    ASSERT_FALSE(out.stopped()) << out.stop().text;
+    const auto& r = out.result();
+    const std::vector<calc::TableRow> table = {
+        kHeader,
+        {"有机肥", "30吨/公顷（2000㎏/亩）"},
+        {"氮肥", "尿素(N:46.0)\n1582.43㎏/公顷(105.496㎏/亩, 63.297g/m, 7.596g/穴)"},
+        {"磷肥",
+         "钙镁磷肥(P₂O₅:14.0,Ca:32.2,Mg:7.2,Si:9.3)\n"
+         "904.71㎏/公顷(60.314㎏/亩, 36.189g/m, 4.343g/穴)"},
+        {"钾肥", "硫酸钾(K₂O:50.0,S:18.0)\n571.92㎏/公顷(38.128㎏/亩, 22.877g/m, 2.745g/穴)"},
+        {"钙肥", "生石灰(Ca:70.0)\n724.63㎏/公顷(48.309㎏/亩, 28.985g/m, 3.478g/穴)"},
+        {"硼肥", "硼砂(B:11.0)\n1.88㎏/公顷(0.125㎏/亩, 0.075g/m, 0.013g/穴)"},
+    };
+    EXPECT_EQ(r.肥料配方, table);
+    EXPECT_EQ(r.注意事项, kWhere + kPeanutCl + kPeanutB);
+    EXPECT_EQ(r.地点, "山东省临沂市莒南县大店镇前岭村岭地1号");
+    EXPECT_EQ(r.目标产量, 450.0);
+    EXPECT_EQ(r.施肥方法, bank["施肥技术"]["花生"]["固态肥"].get<std::string>());
+    EXPECT_FALSE(r.technique_added);
+    for (const auto& change : out.window.boxes) EXPECT_FALSE(change);
+    EXPECT_FALSE(out.window.pH_set_to_6);
+}
+
+TEST(SeedFormula, QuickSolidOnASalineAlkaliPlot) {
+    // The 6th seed record (pH 8.7): soil N 52, P 12, K 165, Ca 18.5, Mg 3.2, S 45,
+    // B 0.85, Mo 0.11, Fe 3.2, Zn 0.35, Cu 0.9, Mn 4.1, organic 9.1.
+    // Supply: N 68.64, P 15.84, K 217.8, Ca 355.9104 (above 182.25: no
+    //   calcium), Mg 525.888, S 59.4, B 1.122, Mo 0.1452, Fe 4.224,
+    //   Zn 0.462, Cu 1.188, Mn 5.412: no trace element row.
+    // Phosphate urea: 5 + 0.7 × 2.5 = 6.75 kg/mu, 101.25 kg/ha, bringing
+    //   101.25 × 0.44 = 44.55 P₂O₅ and 101.25 × 0.17 = 17.2125 N.
+    // Net N 459 − 68.64 − 17.2125 = 373.1475; P 87.75 − 15.84 − 44.55 =
+    //   27.36; K 256.5 − 217.8 = 38.7.
+    // Compound (contents 0.15): 373.1475 / 0.075 = 4975.3, 364.8, 516;
+    //   0.7 × 4975.3 = 3482.71/ha, 232.181/mu, 139.308 g/m, 16.717 g/hole.
+    // Organic matter 9.1: 45 t/ha; pH above 8.5: the saline paragraph.
+    Json bank = seed_bank();
+    auto out = calc::施肥配方(seed_input(bank, 5, 1), bank);
+    ASSERT_FALSE(out.stopped()) << out.stop().text;
+    const auto& r = out.result();
+    const std::string compound = "N:15.0,P₂O₅:15.0,K₂O:15.0,S:5.4";
+    const std::vector<calc::TableRow> table = {
+        kHeader,
+        {"有机肥", "45吨/公顷（3000㎏/亩）"},
+        {"复合肥",
+         "硫酸钾复合肥(" + compound + ")\n3482.71㎏/公顷(232.181㎏/亩, 139.308g/m, 16.717g/穴)"},
+        {"降碱剂", "磷酸脲(N:17.0,P₂O₅:44.0)\n101.25㎏/公顷(6.75㎏/亩)"},
+    };
+    EXPECT_EQ(r.肥料配方, table);
+    EXPECT_EQ(r.注意事项.rfind(kWhere + kPeanutCl + "\n该地块属于盐碱地", 0), 0u);
+    EXPECT_TRUE(r.注意事项.ends_with("抑制盐分上移。\n\n        "));
+    for (calc::Box b : {calc::Box::氮肥, calc::Box::磷肥, calc::Box::钾肥})
+        EXPECT_EQ(out.window.boxes[calc::index(b)],
+                  (calc::WindowChanges::BoxShow{"硫酸钾复合肥", compound}));
+}
+
+TEST(SeedFormula, PreciseLiquidInLitres) {
+    // The 5th seed record (pH 5.2), liquid: the catalogue 克/升, amounts × 1000 / (rate
+    // × g/L). Soil N 58, P 9.5, K 74, Ca 1.8, Mg 0.42, S 11, B 0.22,
+    // Mo 0.07, Fe 62, Zn 0.58, Cu 0.6, Mn 41, organic 8.3.
+    // Supply: N 76.56, P 12.54, K 97.68, Ca 34.62912, Mg 69.0228, B 0.2904.
+    // Ca: (182.25 − 34.62912) × 1000 / (0.2 × 150) = 4920.696 → 4920.7/ha,
+    //   328.046/mu, 196.828 ml/m, 23.619 ml/hole.
+    // N: 382.44 × 1000 / (0.5 × 420) = 1821.143 → 121.41, 72.846, 8.742.
+    // P: 75.21 × 1000 / (0.5 × 476) = 316.008 → 21.067, 12.64, 1.517.
+    // K: 158.82 × 1000 / (0.5 × 365) = 870.247 → 58.016, 34.81, 4.177.
+    // B: 0.473 − 0.2904 = 0.1826; × 1000 / (0.5 × 100) = 3.652 → 0.243,
+    //   0.146, 0.024 per hole of 150000. Mg, S and the rest: none.
+    Json bank = seed_bank();
+    auto out = calc::施肥配方(seed_input(bank, 4, 0, "液态肥"), bank);
+    ASSERT_FALSE(out.stopped()) << out.stop().text;
+    const auto& r = out.result();
+    const std::vector<calc::TableRow> table = {
+        kHeader,
+        {"有机肥", "45吨/公顷（3000㎏/亩）"},
+        {"氮肥", "尿素硝铵溶液(N:420.0)\n1821.14升/公顷(121.41升/亩, 72.846毫升/m, 8.742毫升/穴)"},
+        {"磷肥",
+         "聚磷酸铵溶液(N:140.0,P₂O₅:476.0)\n316.01升/公顷(21.067升/亩, 12.64毫升/m, 1.517毫升/穴)"},
+        {"钾肥",
+         "硫代硫酸钾溶液(K₂O:365.0,S:248.0)\n"
+         "870.25升/公顷(58.016升/亩, 34.81毫升/m, 4.177毫升/穴)"},
+        {"钙肥", "液体钙肥(Ca:150.0)\n4920.7升/公顷(328.046升/亩, 196.828毫升/m, 23.619毫升/穴)"},
+        {"硼肥", "液体硼肥(B:100.0)\n3.65升/公顷(0.243升/亩, 0.146毫升/m, 0.024毫升/穴)"},
+    };
+    EXPECT_EQ(r.肥料配方, table);
+    EXPECT_EQ(r.注意事项, kWhere + kPeanutCl + kPeanutB);
+}
+
+TEST(SeedFormula, EveryRecordGivesBothFormulas) {
+    Json bank = seed_bank();
+    const size_t records = bank["土壤养分"].size();
+    ASSERT_GT(records, 0u);
+    for (size_t i = 0; i < records; ++i)
+        for (int button : {0, 1}) {
+            auto out = calc::施肥配方(seed_input(bank, i, button), bank);
+            EXPECT_FALSE(out.stopped())
+                << "record " << i + 1 << ", button " << button << ": " << out.stop().text;
+        }
+}
+
+}  // namespace
