@@ -11,23 +11,39 @@ namespace app {
 Application::Application(ui::Dialogs& dialogs, ui::Opener& opener)
     : dialogs_(dialogs), opener_(opener) {}
 
-Application::~Application() { delete startWindow_.data(); }
+Application::~Application() {
+    for (auto* w : {mainWindow_.data(), configure_mainWindow_.data(), skill_edit_window_.data(),
+                    startWindow_.data()})
+        delete w;
+}
 
 void Application::启动(const std::filesystem::path& home, const std::filesystem::path& install_dir) {
     store::Messages messages = store::启动(state_, home, install_dir);
-    启动窗体();
+    ui::HookedWindow* window = 启动窗体();
+    startContent_ = new ui::启动窗体类(window, state_, dialogs_, opener_, *this);
     dialogs_.show(messages);
 }
 
-ui::StartWindow* Application::启动窗体() {
-    delete startWindow_.data();
-    auto* window = new ui::StartWindow;
-    startWindow_ = window;
-    window->setWindowTitle(QStringLiteral("Quorin软件"));
+ui::HookedWindow* Application::new_window(const char* title, double width, double height,
+                                          bool fraction) {
+    auto* window = new ui::HookedWindow;
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->setWindowTitle(QString::fromUtf8(title));
     int W = 0, H = 0;
     ui::available_size(window, W, H);
-    ui::apply_geometry(window, ui::centred_geometry(0.6 * W, 0.6 * H, W, H));
+    if (fraction) {
+        width *= W;
+        height *= H;
+    }
+    ui::apply_geometry(window, ui::centred_geometry(width, height, W, H));
     ui::set_program_icon(window, state_.install_path);
+    return window;
+}
+
+ui::HookedWindow* Application::启动窗体() {
+    delete startWindow_.data();
+    ui::HookedWindow* window = new_window("Quorin软件", 0.6, 0.6, true);
+    startWindow_ = window;
     window->on_close_request = [this] { 关闭_启动窗体(); };
     return window;
 }
@@ -36,14 +52,84 @@ void Application::show_start_window() {
     if (startWindow_) ui::show_in_state(startWindow_, state_.window_state);
 }
 
+bool Application::saving_window_open() const {
+    return mainWindow_ || configure_mainWindow_ || skill_edit_window_;
+}
+
+void Application::save_before_exit() {
+    if (saved_at_exit_ || !saving_window_open()) return;
+    saved_at_exit_ = true;
+    保存数据库();
+}
+
 void Application::关闭_启动窗体() {
     if (!startWindow_) return;
+    save_before_exit();
     startWindow_->on_close_request = nullptr;
+    startWindow_->hide();
     startWindow_->deleteLater();
     startWindow_ = nullptr;
     QApplication::quit();
 }
 
 void Application::保存数据库() { dialogs_.show(store::保存数据库(state_)); }
+
+void Application::minimise_start_window() {
+    if (startWindow_) startWindow_->showMinimized();
+}
+
+void Application::close_and_restore(QPointer<ui::HookedWindow>& window) {
+    保存数据库();
+    if (window) {
+        window->on_close_request = nullptr;
+        window->hide();
+        window->deleteLater();
+        window = nullptr;
+    }
+    show_start_window();
+}
+
+ui::HookedWindow* Application::功能窗体() {
+    ui::HookedWindow* window = new_window("Quorin软件", 1000, 600, false);
+    window->setFocusPolicy(Qt::StrongFocus);
+    window->on_close_request = [this] { 关闭_功能窗体(); };
+    return window;
+}
+
+void Application::启动作物功能窗体类() {
+    minimise_start_window();
+    delete mainWindow_.data();
+    mainWindow_ = 功能窗体();
+    ui::show_in_state(mainWindow_, state_.window_state);
+    mainWindow_->activateWindow();
+    mainWindow_->setFocus();
+}
+
+void Application::关闭_功能窗体() { close_and_restore(mainWindow_); }
+
+void Application::设置() {
+    minimise_start_window();
+    if (!configure_mainWindow_) {
+        configure_mainWindow_ = new_window("数据路径设置", 0.6, 0.4, true);
+        configure_mainWindow_->setStyleSheet(QStringLiteral("background-color: wheat;"));
+        configure_mainWindow_->on_close_request = [this] { 关闭_设置窗体(); };
+    }
+    ui::show_in_state(configure_mainWindow_, state_.window_state);
+    configure_mainWindow_->raise();
+}
+
+void Application::关闭_设置窗体() { close_and_restore(configure_mainWindow_); }
+
+void Application::施肥技术() {
+    minimise_start_window();
+    if (!skill_edit_window_) {
+        skill_edit_window_ = new_window("Quorin软件", 0.6, 0.6, true);
+        skill_edit_window_->on_close_request = [this] { 关闭_技术窗体(); };
+    }
+    ui::show_in_state(skill_edit_window_, state_.window_state);
+    skill_edit_window_->raise();
+}
+
+void Application::关闭_技术窗体() { close_and_restore(skill_edit_window_); }
 
 }  // namespace app

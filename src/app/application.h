@@ -1,44 +1,74 @@
-// The running program: the application state, the start window and the
-// switching between windows.
+// The running program: the application state, the windows and the switching
+// between them.
 #pragma once
 
 #include <filesystem>
+
 #include <QPointer>
 
 #include "store/app_state.h"
 #include "ui/dialogs.h"
+#include "ui/hooked_window.h"
 #include "ui/start_window.h"
+#include "ui/window_switcher.h"
 
 namespace app {
 
-class Application {
+class Application final : public ui::WindowSwitcher {
 public:
     Application(ui::Dialogs& dialogs, ui::Opener& opener);
-    ~Application();
+    ~Application() override;
 
     // Start-up up to the event loop: state, folders, data bank, record index,
-    // then the start window (not yet shown) and the messages of start-up.
+    // then the start window with its content (not yet shown) and the
+    // messages of start-up.
     void 启动(const std::filesystem::path& home, const std::filesystem::path& install_dir);
 
-    // Creates the start window: title, size, place, icon, close handler.
-    ui::StartWindow* 启动窗体();
+    // Creates the bare start window: title, size, place, icon, close handler.
+    ui::HookedWindow* 启动窗体();
     // Shows the start window by the window-state rule.
     void show_start_window();
-    // Closes the start window and with it the program.
+    // Closes the start window and with it the program. When a window that
+    // saves on closing is still open, the data is saved once first.
     void 关闭_启动窗体();
     // The save operation; failures are shown to the user.
     void 保存数据库();
+    // Saves once when the program ends while a saving window is open.
+    void save_before_exit();
+
+    // Window switching.
+    void 启动作物功能窗体类() override;
+    void 设置() override;
+    void 施肥技术() override;
+    ui::HookedWindow* 功能窗体();
+    void 关闭_功能窗体();
+    void 关闭_设置窗体();
+    void 关闭_技术窗体();
 
     store::AppState& state() { return state_; }
     ui::Dialogs& dialogs() { return dialogs_; }
     ui::Opener& opener() { return opener_; }
-    ui::StartWindow* startWindow() const { return startWindow_; }
+    ui::HookedWindow* startWindow() const { return startWindow_; }
+    ui::启动窗体类* startContent() const { return startContent_; }
+    ui::HookedWindow* mainWindow() const { return mainWindow_; }
+    ui::HookedWindow* configure_mainWindow() const { return configure_mainWindow_; }
+    ui::HookedWindow* skill_edit_window() const { return skill_edit_window_; }
 
 private:
+    ui::HookedWindow* new_window(const char* title, double width, double height, bool fraction);
+    void minimise_start_window();
+    void close_and_restore(QPointer<ui::HookedWindow>& window);
+    bool saving_window_open() const;
+
     store::AppState state_;
     ui::Dialogs& dialogs_;
     ui::Opener& opener_;
-    QPointer<ui::StartWindow> startWindow_;
+    QPointer<ui::HookedWindow> startWindow_;
+    QPointer<ui::启动窗体类> startContent_;
+    QPointer<ui::HookedWindow> mainWindow_;
+    QPointer<ui::HookedWindow> configure_mainWindow_;
+    QPointer<ui::HookedWindow> skill_edit_window_;
+    bool saved_at_exit_ = false;
 };
 
 }  // namespace app

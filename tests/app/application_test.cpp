@@ -6,6 +6,8 @@
 #include <QIcon>
 #include <QTimer>
 
+#include "store/backup.h"
+#include "store/json_form.h"
 #include "store/startup.h"
 #include "support/temp_dir.h"
 #include "ui/window_rules.h"
@@ -44,7 +46,7 @@ TEST_F(StartWindow, IsTitledPlacedAndIconedAndClosingEndsTheProgram) {
     fs::copy_file(testing_support::source_dir() / "data/tb.ico", install / "tb.ico");
     app::Application program(dialogs, opener);
     program.启动(home.path(), install.path());
-    ui::StartWindow* window = program.startWindow();
+    ui::HookedWindow* window = program.startWindow();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->windowTitle().toStdString(), "Quorin软件");
     EXPECT_FALSE(window->windowIcon().isNull());
@@ -78,6 +80,97 @@ TEST_F(StartWindow, StartUpProblemsAndSaveFailuresAreShownToTheUser) {
     fs::remove_all(program.state().back_path);
     program.保存数据库();
     EXPECT_EQ(dialogs.count("error"), 4u);
+}
+
+}  // namespace
+
+namespace {
+
+class Switching : public ::testing::Test {
+protected:
+    TempDir home, install;
+    ui::ScriptedDialogs dialogs;
+    ui::RecordingOpener opener;
+    std::unique_ptr<app::Application> program;
+
+    void SetUp() override {
+        write_text(install / "data_bank_施肥(begin).txt", R"({"土壤养分": [{"省": "山东"}]})");
+        program = std::make_unique<app::Application>(dialogs, opener);
+        program->启动(home.path(), install.path());
+        program->show_start_window();
+        QApplication::processEvents();
+    }
+    bool start_minimised() const {
+        return program->startWindow()->windowState() & Qt::WindowMinimized;
+    }
+    void close(QWidget* w) {
+        w->close();
+        QApplication::processEvents();
+    }
+};
+
+TEST_F(Switching, MainWindowMinimisesTheStartWindowAndClosingSavesAndRestores) {
+    program->启动作物功能窗体类();
+    QWidget* main = program->mainWindow();
+    ASSERT_NE(main, nullptr);
+    EXPECT_TRUE(start_minimised());
+    EXPECT_EQ(main->windowTitle().toStdString(), "Quorin软件");
+    EXPECT_EQ(main->size(), QSize(1000, 600));
+
+    program->state().current_record_index = 3;
+    close(main);
+    EXPECT_EQ(program->mainWindow(), nullptr);
+    EXPECT_FALSE(start_minimised());
+    EXPECT_EQ(testing_support::read_text(program->state().record_path), "[3]");
+    EXPECT_FALSE(fs::exists(program->state().data_path_施肥));  // nothing changed
+}
+
+TEST_F(Switching, SettingsAndTechniqueWindowsAreBroughtBackNotDoubled) {
+    program->设置();
+    QWidget* settings = program->configure_mainWindow();
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->windowTitle().toStdString(), "数据路径设置");
+    program->设置();
+    EXPECT_EQ(program->configure_mainWindow(), settings);
+
+    program->施肥技术();
+    QWidget* editor = program->skill_edit_window();
+    program->施肥技术();
+    EXPECT_EQ(program->skill_edit_window(), editor);
+    EXPECT_TRUE(start_minimised());
+
+    program->state().data_change = 1;
+    close(settings);
+    EXPECT_EQ(program->configure_mainWindow(), nullptr);
+    EXPECT_TRUE(fs::exists(program->state().data_path_施肥));
+    close(editor);
+    auto backups = store::parse_json(testing_support::read_text(store::backup_path(program->state())));
+    ASSERT_TRUE(backups);
+    EXPECT_EQ(backups->size(), 2u);  // one per close once the data changed
+}
+
+TEST_F(Switching, WindowsOpenInTheStateLastSeen) {
+    program->state().window_state = "zoomed";
+    program->启动作物功能窗体类();
+    EXPECT_TRUE(program->mainWindow()->windowState() & Qt::WindowMaximized);
+    close(program->mainWindow());
+    EXPECT_TRUE(program->startWindow()->windowState() & Qt::WindowMaximized);
+
+    program->state().window_state = "iconic";
+    program->设置();
+    EXPECT_FALSE(program->configure_mainWindow()->windowState() &
+                 (Qt::WindowMaximized | Qt::WindowMinimized));
+}
+
+TEST_F(Switching, EndingTheProgramWithAWindowOpenSavesOnce) {
+    program->启动作物功能窗体类();
+    program->state().data_change = 1;
+    program->关闭_启动窗体();
+    program->save_before_exit();  // the session's end would ask again
+    auto backups = store::parse_json(testing_support::read_text(store::backup_path(program->state())));
+    ASSERT_TRUE(backups);
+    EXPECT_EQ(backups->size(), 1u);
+    EXPECT_TRUE(fs::exists(program->state().data_path_施肥));
 }
 
 }  // namespace
