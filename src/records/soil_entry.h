@@ -1,0 +1,74 @@
+// A soil record in the main window's fields: what each field shows and in
+// which colour, reading the fields back as soil values, and storing what is
+// typed, key by key.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "calc/formula.h"
+#include "calc/json.h"
+#include "records/soil_fields.h"
+#include "store/app_state.h"
+
+namespace records {
+
+using calc::Json;
+
+enum class Colour { unchanged, red, black };
+
+struct FieldDisplay {
+    std::string text;
+    Colour colour = Colour::unchanged;
+};
+
+// What the fields show for a record.
+struct RecordDisplay {
+    std::array<std::string, 7> locations;              // kLocationFields order
+    std::array<FieldDisplay, kSoilFieldCount> fields;  // soil_fields(crop) order
+};
+
+// fill_value: the fields' texts and colours for `record`. An element shows
+// nothing for 0 and is red at or below the crop's critical value, black
+// above; 有机质 and pH show the stored value as it is and keep their colour.
+// Removes the former chlorine keys from the crop's critical-value map first.
+// No value when the crop has no critical-value map: no field changes.
+std::optional<RecordDisplay> fill_value(store::AppState& state, const Json& record);
+
+// 获取土壤化验值: the soil values of the location texts and the sixteen field
+// texts (soil_fields(crop) order). Numbers are made positive, a field without
+// a number gives 0; pH has no value when its field holds no number (the
+// window then sets the field to 6.0, the formula takes 6.0).
+calc::SoilValues 获取土壤化验值(const std::string& crop,
+                                const std::array<std::string, 7>& locations,
+                                const std::array<std::string, kSoilFieldCount>& texts);
+
+// A soil value field's value: the real number its text reads as, or the
+// integer 0 when it is not a number. The window's value_in on focus gain is
+// this for a soil value field and the text itself for a location field.
+Json field_value(std::string_view text);
+
+// Stores `value` under `name` in the record at the current index, raising the
+// data-changed flag. False, with the flag raised and nothing stored, when
+// there is no record at the index.
+bool save_soil_data_input(store::AppState& state, std::string_view name, const Json& value);
+
+// Key released in a soil value field holding `text`. In record mode the value
+// is stored when it differs from `value_in` or from what the record holds,
+// and a nutrient field is coloured red below the critical value, black
+// otherwise; in threshold mode the value goes into the crop's critical
+// values. Returns the colour to give the field: unchanged for pH, in
+// threshold mode, without a usable critical value, and when there is no
+// record to store into.
+Colour soil_field_out(store::AppState& state, const SoilField& field, std::string_view text,
+                      const Json& value_in, bool threshold);
+
+// Key released in a location field (record and threshold mode alike): the
+// text is stored when it differs from `value_in` or from what the record
+// holds.
+void location_field_out(store::AppState& state, std::string_view field, std::string_view text,
+                        const Json& value_in);
+
+}  // namespace records
