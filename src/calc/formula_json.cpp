@@ -25,40 +25,42 @@ const Json& value_of(const Json& record, const char* key) {
     return value ? *value : kNothing;
 }
 
-// A soil value field: it shows nothing for 0, and reads as a positive number
-// or, without a number, as 0.
-double soil_field(const Json& record, const char* key) {
-    auto value = parse_real(field_text(value_of(record, key)));
+// A soil value field's text read as a positive number, or 0 without one.
+double soil_field(const std::string& text) {
+    auto value = parse_real(text);
     return value ? std::fabs(*value) : 0;
 }
 
 }  // namespace
 
-SoilValues soil_values_of_record(const Json& record, const std::string& 作物) {
+SoilValues soil_values_of_texts(std::string 地点, const std::array<std::string, 16>& texts,
+                                const std::string& 作物) {
     SoilValues s;
-    for (const char* level : {"省", "市", "县", "乡", "村", "屯", "地块"})
-        s.地点 += field_text(value_of(record, level));
-    s.有效氮 = soil_field(record, "氮");
-    s.有效磷 = soil_field(record, "磷");
-    s.有效钾 = soil_field(record, "钾");
-    s.有效钙 = soil_field(record, "钙");
-    s.有效镁 = soil_field(record, "镁");
-    s.有效硫 = soil_field(record, "硫");
-    s.有效硼 = soil_field(record, "硼");
-    s.有效钼 = soil_field(record, "钼");
-    s.有效铁 = soil_field(record, "铁");
-    s.有效锌 = soil_field(record, "锌");
-    s.有效铜 = soil_field(record, "铜");
-    s.有效锰 = soil_field(record, "锰");
-    s.有效氯 = soil_field(record, "氯");
+    s.地点 = std::move(地点);
+    double* const elements[] = {&s.有效氮, &s.有效磷, &s.有效钾, &s.有效钙, &s.有效镁,
+                                &s.有效硫, &s.有效硼, &s.有效钼, &s.有效铁, &s.有效锌,
+                                &s.有效铜, &s.有效锰, &s.有效氯};
+    for (size_t i = 0; i < std::size(elements); ++i) *elements[i] = soil_field(texts[i]);
     // The window has a cobalt field for peanut and soybean, a silicon field
-    // for every other crop.
+    // for every other crop; the other element reads as 0.
     const bool legume = 作物 == "花生" || 作物 == "大豆";
-    s.有效钴 = legume ? soil_field(record, "钴") : 0;
-    s.有效硅 = legume ? 0 : soil_field(record, "硅");
-    s.有机质 = soil_field(record, "有机质");
-    if (auto pH = parse_real(field_text(value_of(record, "pH")))) s.pH = std::fabs(*pH);
+    (legume ? s.有效钴 : s.有效硅) = soil_field(texts[13]);
+    s.有机质 = soil_field(texts[14]);
+    if (auto pH = parse_real(texts[15])) s.pH = std::fabs(*pH);
     return s;
+}
+
+SoilValues soil_values_of_record(const Json& record, const std::string& 作物) {
+    std::string 地点;
+    for (const char* level : {"省", "市", "县", "乡", "村", "屯", "地块"})
+        地点 += field_text(value_of(record, level));
+    const bool legume = 作物 == "花生" || 作物 == "大豆";
+    const char* const keys[] = {"氮",     "磷", "钾", "钙", "镁", "硫", "硼",
+                                "钼",     "铁", "锌", "铜", "锰", "氯", legume ? "钴" : "硅",
+                                "有机质", "pH"};
+    std::array<std::string, 16> texts;
+    for (size_t i = 0; i < texts.size(); ++i) texts[i] = field_text(value_of(record, keys[i]));
+    return soil_values_of_texts(std::move(地点), texts, 作物);
 }
 
 namespace {

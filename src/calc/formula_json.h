@@ -2,6 +2,7 @@
 // input is read into a FormulaInput, and the outcome is written back as JSON.
 #pragma once
 
+#include <array>
 #include <string>
 #include <variant>
 
@@ -21,6 +22,13 @@ std::string field_text(const Json& value);
 // for peanut and soybean, cobalt for every other crop); the pH when it is a
 // number, made positive.
 SoilValues soil_values_of_record(const Json& record, const std::string& 作物);
+
+// The same from the texts the window's fields hold: `地点` the location
+// levels joined; `texts` the sixteen soil value fields in window order (氮,
+// 磷, 钾, 钙, 镁, 硫, 硼, 钼, 铁, 锌, 铜, 锰, 氯, then 钴 for peanut and soybean
+// or 硅 for every other crop, 有机质, pH).
+SoilValues soil_values_of_texts(std::string 地点, const std::array<std::string, 16>& texts,
+                                const std::string& 作物);
 
 // Reads the "input" object of a command-line document (keys in README):
 // soil values from "soil" or from the soil record at "record"; fertilizer
