@@ -1,0 +1,290 @@
+#include "records/soil_entry.h"
+
+#include <gtest/gtest.h>
+
+#include "records/records_fixture.h"
+#include "records/soil_fields.h"
+
+namespace {
+
+using records::Colour;
+using records::Json;
+using records_test::record;
+using records_test::state_with;
+
+const Json kCritical = Json::parse(R"({"碱解氮": 60, "有效磷": 20.0, "有效钾": 100.0,
+    "有效钴": 0.2, "有机质": 15.0, "pH": 6.5, "有效硫": "x"})");
+
+std::size_t position(const std::string& crop, std::string_view field) {
+    auto fields = records::soil_fields(crop);
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        if (fields[i].field == field) return i;
+    ADD_FAILURE() << "no field " << field;
+    return 0;
+}
+
+TEST(SoilFields, ReturnWalksTheWindowOrderEndingInPH) {
+    for (const char* crop : {"花生", "大豆", "玉米"}) {
+        auto fields = records::soil_fields(crop);
+        const std::string middle = records::has_cobalt_field(crop) ? "有效钴" : "有效硅";
+        EXPECT_EQ(fields[13].field, middle) << crop;
+        for (std::size_t i = 0; i + 1 < fields.size(); ++i)
+            EXPECT_EQ(fields[i].next, fields[i + 1].field) << crop << " " << fields[i].field;
+        EXPECT_EQ(fields.back().field, "pH");
+        EXPECT_EQ(fields.back().next, "");
+        EXPECT_EQ(records::find_soil_field(crop, middle), &fields[13]);
+    }
+    EXPECT_EQ(records::find_soil_field("花生", "有效硅"), nullptr);
+}
+
+TEST(FillValue, ShowsElementsAgainstTheCriticalValue) {
+    struct Case {
+        Json value;  // null: the record lacks the key
+        std::string text;
+        Colour colour;
+    };
+    // Nitrogen has the critical value 60 (an integer), phosphorus 20.0.
+    for (const Case& c : std::initializer_list<Case>{
+             {0, "", Colour::red},  // no value shown, but 0 is at or below
+             {0.0, "", Colour::red},
+             {60.0, "60.0", Colour::red},  // equal: red
+             {59.5, "59.5", Colour::red},
+             {60.5, "60.5", Colour::black},
+             {75, "75", Colour::black},
+             {"", "", Colour::unchanged},
+             {"70", "70", Colour::unchanged},  // a number kept as text
+             {nullptr, "", Colour::unchanged},
+         }) {
+        auto state = state_with(1, kCritical);
+        if (c.value.is_null())
+            record(state, 0).erase("氮");
+        else
+            record(state, 0)["氮"] = c.value;
+        auto display = records::fill_value(state, record(state, 0));
+        ASSERT_TRUE(display);
+        const auto& shown = display->fields[position("花生", "有效氮")];
+        EXPECT_EQ(shown.text, c.text) << c.value.dump();
+        EXPECT_EQ(shown.colour, c.colour) << c.value.dump();
+    }
+}
+
+TEST(FillValue, OrganicMatterAndPHShowAsStoredAndKeepTheirColour) {
+    auto state = state_with(1, kCritical);
+    Json& r = record(state, 0);
+    r["有机质"] = 0;
+    r["pH"] = 0.0;
+    r["县"] = 3.0;  // a location read as a number by an import
+    r["硫"] = 1.0;  // the critical value is not a number
+    r["钴"] = 0.1;
+    r["硅"] = 99.0;  // peanut's window has no silicon field
+    r.erase("村");
+    auto display = records::fill_value(state, r);
+    ASSERT_TRUE(display);
+    const auto& organic = display->fields[position("花生", "有机质")];
+    EXPECT_EQ(organic.text, "0");
+    EXPECT_EQ(organic.colour, Colour::unchanged);
+    const auto& pH = display->fields[position("花生", "pH")];
+    EXPECT_EQ(pH.text, "0.0");
+    EXPECT_EQ(pH.colour, Colour::unchanged);
+    EXPECT_EQ(display->fields[position("花生", "有效硫")].colour, Colour::unchanged);
+    EXPECT_EQ(display->fields[position("花生", "有效钴")].text, "0.1");
+    EXPECT_EQ(display->fields[position("花生", "有效钴")].colour, Colour::red);
+    EXPECT_EQ(display->locations[2], "3.0");
+    EXPECT_EQ(display->locations[4], "");
+    EXPECT_EQ(display->locations[6], "p1");
+}
+
+TEST(FillValue, RemovesTheFormerChlorineKeysOnce) {
+    Json critical = kCritical;
+    critical["有效氯"] = 1.0;
+    critical["氯"] = 2.0;
+    critical["氯离子"] = 0.3;
+    auto state = state_with(1, critical);
+    ASSERT_TRUE(records::fill_value(state, record(state, 0)));
+    const Json& map = state.data_bank_施肥["临界养分"]["花生"];
+    EXPECT_FALSE(map.contains("有效氯"));
+    EXPECT_FALSE(map.contains("氯"));
+    EXPECT_EQ(map["氯离子"], 0.3);
+    EXPECT_EQ(state.data_change, 1);
+
+    auto clean = state_with(1, kCritical);
+    ASSERT_TRUE(records::fill_value(clean, record(clean, 0)));
+    EXPECT_EQ(clean.data_change, 0);
+}
+
+TEST(FillValue, NoCriticalValuesForTheCropChangesNoField) {
+    auto state = state_with(1);
+    state.data_bank_施肥["临界养分"]["大豆"] = {{"有效氯", 1.0}};
+    state.current_crop = "花生";
+    EXPECT_FALSE(records::fill_value(state, record(state, 0)));
+    EXPECT_TRUE(state.data_bank_施肥["临界养分"]["大豆"].contains("有效氯"));
+    EXPECT_EQ(state.data_change, 0);
+}
+
+TEST(SoilValues, ReadFromTheFieldTexts) {
+    std::array<std::string, 7> place = {"山东省", "临沂市", "", "", "", "", "7号"};
+    std::array<std::string, records::kSoilFieldCount> texts;
+    texts.fill("");
+    texts[0] = "-3";     // 氮
+    texts[1] = "12.5";   // 磷
+    texts[2] = "abc";    // 钾
+    texts[13] = "0.15";  // 钴 or 硅
+    texts[14] = "-20";   // 有机质
+    auto peanut = records::获取土壤化验值("花生", place, texts);
+    EXPECT_EQ(peanut.地点, "山东省临沂市7号");
+    EXPECT_EQ(peanut.有效氮, 3.0);
+    EXPECT_EQ(peanut.有效磷, 12.5);
+    EXPECT_EQ(peanut.有效钾, 0.0);
+    EXPECT_EQ(peanut.有效钴, 0.15);
+    EXPECT_EQ(peanut.有效硅, 0.0);
+    EXPECT_EQ(peanut.有机质, 20.0);
+    EXPECT_FALSE(peanut.pH);  // the formula takes 6.0
+
+    texts[15] = "-3";
+    auto maize = records::获取土壤化验值("玉米", place, texts);
+    EXPECT_EQ(maize.有效硅, 0.15);
+    EXPECT_EQ(maize.有效钴, 0.0);
+    EXPECT_EQ(maize.pH, 3.0);
+}
+
+TEST(FieldValue, RealForANumberIntegerZeroOtherwise) {
+    Json twelve = records::field_value("12");
+    EXPECT_TRUE(twelve.is_number_float());
+    EXPECT_EQ(twelve.get<double>(), 12.0);
+    for (const char* text : {"", "abc", "1,5", "-"}) {
+        Json zero = records::field_value(text);
+        EXPECT_TRUE(zero.is_number_integer()) << text;
+        EXPECT_EQ(zero, 0) << text;
+    }
+    EXPECT_TRUE(records::field_value("0").is_number_float());
+}
+
+// One key release in 有效磷 (critical value 20.0) of the only record.
+struct Release {
+    store::AppState state = state_with(1, kCritical);
+    const records::SoilField& field = *records::find_soil_field("花生", "有效磷");
+    Colour release(std::string_view text, const Json& value_in) {
+        return records::soil_field_out(state, field, text, value_in, false);
+    }
+    Json& stored() { return record(state, 0)["磷"]; }
+};
+
+TEST(KeyRelease, ClearingAFieldStoresTheIntegerZeroOnce) {
+    Release r;
+    r.stored() = 12.0;
+    EXPECT_EQ(r.release("", records::field_value("12.0")), Colour::red);
+    EXPECT_TRUE(r.stored().is_number_integer());
+    EXPECT_EQ(r.stored(), 0);
+    EXPECT_EQ(r.state.data_change, 1);
+
+    // Leaving and entering the field again: nothing more to store.
+    r.state.data_change = 0;
+    r.release("", records::field_value(""));
+    EXPECT_EQ(r.state.data_change, 0);
+    EXPECT_TRUE(r.stored().is_number_integer());
+}
+
+TEST(KeyRelease, KeysThatChangeNothingStoreNothing) {
+    Release r;  // the record holds "" for 磷, the field shows nothing
+    EXPECT_EQ(r.release("", records::field_value("")), Colour::red);  // 0 below 20.0
+    EXPECT_EQ(r.state.data_change, 0);
+    EXPECT_EQ(r.stored(), "");
+}
+
+TEST(KeyRelease, TypingBackTheFirstValueLeavesItInTheRecord) {
+    Release r;
+    r.stored() = 12.0;
+    const Json value_in = records::field_value("12.0");
+    for (const char* text : {"1", "", "12"}) r.release(text, value_in);
+    EXPECT_TRUE(r.stored().is_number_float());
+    EXPECT_EQ(r.stored(), 12.0);
+}
+
+TEST(KeyRelease, ColoursRedStrictlyBelowTheCriticalValue) {
+    struct Case {
+        const char* field;
+        const char* text;
+        Colour colour;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"有效磷", "20", Colour::black},  // equal: black
+             {"有效磷", "19.99", Colour::red},
+             {"有效磷", "25", Colour::black},
+             {"有效磷", "x", Colour::red},   // counts as 0
+             {"有效氮", "59", Colour::red},  // integer critical value
+             {"有机质", "14", Colour::red},
+             {"有效硫", "0", Colour::unchanged},  // critical value not a number
+             {"有效锌", "0", Colour::unchanged},  // no critical value
+             {"pH", "3", Colour::unchanged},      // never coloured
+         }) {
+        auto state = state_with(1, kCritical);
+        const auto& field = *records::find_soil_field("花生", c.field);
+        EXPECT_EQ(records::soil_field_out(state, field, c.text, Json(-1.0), false), c.colour)
+            << c.field << " " << c.text;
+        EXPECT_EQ(record(state, 0)[std::string(field.record_key)], records::field_value(c.text))
+            << c.field << " " << c.text;  // stored whatever the colour
+    }
+}
+
+TEST(KeyRelease, WithoutCriticalValuesOnlyNegativeValuesAreRed) {
+    auto state = state_with(1);
+    const auto& field = *records::find_soil_field("花生", "有效钾");
+    EXPECT_EQ(records::soil_field_out(state, field, "-1", Json(0), false), Colour::red);
+    EXPECT_EQ(records::soil_field_out(state, field, "0", Json(0), false), Colour::black);
+}
+
+TEST(KeyRelease, NoRecordAtTheIndexStoresNothingAndSkipsTheColour) {
+    Release r;
+    r.state.current_record_index = 4;
+    EXPECT_EQ(r.release("5", Json(0)), Colour::unchanged);
+    EXPECT_EQ(r.state.data_change, 1);
+    EXPECT_EQ(r.stored(), "");
+    EXPECT_FALSE(records::save_soil_data_input(r.state, "磷", Json(1.0)));
+}
+
+TEST(KeyRelease, ThresholdModeStoresIntoTheCriticalValues) {
+    Json critical = kCritical;
+    critical.erase("pH");
+    auto state = state_with(1, critical);
+    const Json before = record(state, 0);
+    auto& map = state.data_bank_施肥["临界养分"]["花生"];
+    auto release = [&](const char* field, const char* text) {
+        return records::soil_field_out(state, *records::find_soil_field("花生", field), text,
+                                       Json(0), true);
+    };
+    EXPECT_EQ(release("pH", "7"), Colour::unchanged);
+    EXPECT_EQ(map["pH"], 7.0);
+    EXPECT_EQ(release("有效氯", "0.25"), Colour::unchanged);
+    EXPECT_EQ(map["氯离子"], 0.25);
+    EXPECT_EQ(release("有效氮", "15"), Colour::unchanged);
+    EXPECT_TRUE(map["碱解氮"].is_number_float());
+    EXPECT_EQ(map["碱解氮"], 15.0);
+    release("有效磷", "");
+    EXPECT_TRUE(map["有效磷"].is_number_integer());
+    EXPECT_EQ(record(state, 0), before);
+    EXPECT_EQ(state.data_change, 1);
+
+    auto without = state_with(1);  // no critical values: nothing stored
+    records::soil_field_out(without, *records::find_soil_field("花生", "pH"), "7", Json(0), true);
+    EXPECT_FALSE(without.data_bank_施肥.contains("临界养分"));
+    EXPECT_EQ(without.data_change, 0);
+}
+
+TEST(KeyRelease, LocationTextIsStoredWhenItChanged) {
+    auto state = state_with(1);
+    records::location_field_out(state, "地块", "p1", Json("p1"));
+    EXPECT_EQ(state.data_change, 0);
+    records::location_field_out(state, "地块", "p", Json("p1"));
+    EXPECT_EQ(record(state, 0)["地块"], "p");
+    records::location_field_out(state, "地块", "p1", Json("p1"));  // typed back
+    EXPECT_EQ(record(state, 0)["地块"], "p1");
+
+    record(state, 0)["县"] = 3.0;  // imported as a number, shown "3.0"
+    state.data_change = 0;
+    records::location_field_out(state, "县", "3.0", Json("3.0"));
+    EXPECT_EQ(state.data_change, 0);
+    records::location_field_out(state, "村", "新村", Json(""));
+    EXPECT_EQ(record(state, 0)["村"], "新村");
+}
+
+}  // namespace
