@@ -18,6 +18,7 @@ Application::~Application() {
 }
 
 void Application::启动(const std::filesystem::path& home, const std::filesystem::path& install_dir) {
+    home_ = home;
     store::Messages messages = store::启动(state_, home, install_dir);
     ui::HookedWindow* window = 启动窗体();
     startContent_ = new ui::启动窗体类(window, state_, dialogs_, opener_, *this);
@@ -100,6 +101,9 @@ void Application::启动作物功能窗体类() {
     minimise_start_window();
     delete mainWindow_.data();
     mainWindow_ = 功能窗体();
+    ui::功能窗体类::Services services{state_, dialogs_, opener_, home_, [this] { 关闭_功能窗体(); },
+                                     nullptr, nullptr};
+    mainContent_ = new ui::功能窗体类(state_.current_crop, mainWindow_, std::move(services));
     ui::show_in_state(mainWindow_, state_.window_state);
     mainWindow_->activateWindow();
     mainWindow_->setFocus();

@@ -9,6 +9,7 @@
 #include "store/app_state.h"
 #include "ui/dialogs.h"
 #include "ui/hooked_window.h"
+#include "ui/main_window.h"
 #include "ui/start_window.h"
 #include "ui/window_switcher.h"
 
@@ -51,6 +52,7 @@ public:
     ui::HookedWindow* startWindow() const { return startWindow_; }
     ui::启动窗体类* startContent() const { return startContent_; }
     ui::HookedWindow* mainWindow() const { return mainWindow_; }
+    ui::功能窗体类* mainContent() const { return mainContent_; }
     ui::HookedWindow* configure_mainWindow() const { return configure_mainWindow_; }
     ui::HookedWindow* skill_edit_window() const { return skill_edit_window_; }
 
@@ -66,6 +68,8 @@ private:
     QPointer<ui::HookedWindow> startWindow_;
     QPointer<ui::启动窗体类> startContent_;
     QPointer<ui::HookedWindow> mainWindow_;
+    QPointer<ui::功能窗体类> mainContent_;
+    std::filesystem::path home_;
     QPointer<ui::HookedWindow> configure_mainWindow_;
     QPointer<ui::HookedWindow> skill_edit_window_;
     bool saved_at_exit_ = false;

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "ui/look.h"
+#include "ui/resize_hooks.h"
 #include "ui/window_rules.h"
 
 namespace ui {
@@ -19,18 +20,6 @@ namespace {
 
 constexpr int kRing = 6;
 constexpr int kBorder = 2;
-
-// A widget that reports its size changes.
-class ResizeWatcher final : public QWidget {
-public:
-    std::function<void(int)> on_resize;
-
-protected:
-    void resizeEvent(QResizeEvent* event) override {
-        QWidget::resizeEvent(event);
-        if (on_resize) on_resize(event->size().width());
-    }
-};
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
@@ -176,7 +165,7 @@ void 启动窗体类::添加部件() {
     title_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     layout->addWidget(title_);
 
-    auto* frame = new ResizeWatcher;
+    auto* frame = new ResizeHookWidget;
     frame_ = frame;
     auto* grid = new QGridLayout(frame);
     grid->setContentsMargins(0, 0, 0, 0);

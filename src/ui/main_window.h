@@ -1,0 +1,155 @@
+// The main working window (功能窗体类): soil records, fertilizer choice and
+// the two formula buttons. Its code is split by concern:
+//   main_window_layout.cpp      the fields, fonts and focus order
+//   main_window_records.cpp     showing records, moving among them, typing values
+//   main_window_fertilizer.cpp  fertilizer boxes and content texts
+//   main_window_formula.cpp     the formula buttons and the text buttons
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <QWidget>
+
+#include "calc/boxes.h"
+#include "calc/formula.h"
+#include "calc/json.h"
+#include "store/app_state.h"
+#include "ui/dialogs.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenuBar;
+class QPushButton;
+
+namespace ui {
+
+class 功能窗体类 : public QWidget {
+public:
+    struct Services {
+        store::AppState& state;
+        Dialogs& dialogs;
+        Opener& opener;
+        std::filesystem::path home;      // where the report folder chooser starts
+        std::function<void()> 退出;       // closes the window (the program's close handler)
+        std::function<void()> 还原数据;   // opens the restore window
+        // Writes the report of a completed formula: asks for a folder, saves, opens.
+        std::function<void(const calc::FormulaResult&)> data_to_docx;
+    };
+
+    功能窗体类(const std::string& crop, QWidget* host, Services services);
+
+    // --- layout (main_window_layout.cpp)
+    void title_label_configure(int width);
+    void 设置目标产量(const std::string& crop);
+    void 设置字体();
+
+    // --- records (main_window_records.cpp)
+    void show_record(std::int64_t record_index);
+    void first_one();
+    void 上一地点();
+    void 下一地点();
+    void last_one();
+    void to_current_record();
+    void insert_newrecord();
+    void add_newrecord(int button_index = 10);
+    void copy_to_newrecord();
+    void delete_record();
+    calc::SoilValues 获取土壤化验值();
+    void 显示临界养分值();
+    void threshold_show();
+    void change_pH();
+
+    // --- fertilizers (main_window_fertilizer.cpp)
+    void 肥料选择(const std::string& 肥料形态, const std::string& 养分含量类型, double pH);
+    void 养分含量类型_select();
+    void 肥料形态_select();
+    void fertilizer_select(calc::Box box);  // 氮肥_select … 铜肥_select
+    void 特种肥料_select(const std::string& item);
+    void content_enter(calc::Box box);      // N_有效_Enter … 特种肥料_有效_Enter
+    void show_fertilizer(const std::string& content);
+
+    // --- formula and text buttons (main_window_formula.cpp)
+    void 精准配方();
+    void 快捷配方();
+    void 施肥配方(int button_index, const std::string& 作物, const std::string& 肥料形态);
+    void 施肥技术();
+    void 营养需求特点();
+
+    // --- access for the program and for tests
+    QComboBox* 目标产量() const { return 目标产量_; }
+    QComboBox* 行穴距() const { return 行穴距_; }
+    QComboBox* 肥料形态() const { return 肥料形态_; }
+    QComboBox* 养分含量() const { return 养分含量_; }
+    QComboBox* fertilizer_box(calc::Box box) const { return 肥料_[calc::index(box)]; }
+    QLineEdit* content_entry(calc::Box box) const { return 有效_[calc::index(box)]; }
+    // A soil value field by name ("有效氮" … "有机质", "pH"); null when the
+    // window has none of that name.
+    QLineEdit* soil_field(const std::string& name) const;
+    const std::vector<std::string>& soil_field_names() const { return soil_order_; }
+    QComboBox* location_field(int level) const { return 位置_[static_cast<size_t>(level)]; }
+    QLineEdit* 当前记录() const { return 当前记录_; }
+    QLabel* title_soft() const { return title_soft_; }
+    QMenuBar* menu() const { return menu_; }
+    QPushButton* button(const std::string& text) const;
+    QLabel* label_of(const std::string& field) const;
+    int threshold() const { return threshold_; }
+    const calc::Json& value_in() const { return value_in_; }
+    int title_font_size() const { return title_font_size_; }
+
+private:
+    // layout
+    void 创建窗体类元素(const std::string& crop);
+    void build_menu();
+    QWidget* build_first_frame();
+    QWidget* build_total_frame(const std::string& crop);
+    QWidget* build_button_frame();
+    void set_tab_order();
+    void bind_events();
+    // fields
+    calc::Boxes read_boxes() const;
+    void show_boxes(const calc::Boxes& boxes);
+    void show_box(calc::Box box, const std::string& name, const std::string& content);
+    double pH_or_6() const;
+    void set_soil_text(const std::string& field, const std::string& text);
+    void set_red(QLineEdit* field, bool red);
+    // records
+    void soil_focus_in(const std::string& field);
+    void soil_key_released(const std::string& field);
+    void soil_return(const std::string& field);
+    void location_focus_in(int level);
+    void location_key_released(int level);
+    void location_return(int level);
+    void set_counter(std::int64_t index, std::size_t count);
+
+    std::string crop_;
+    Services services_;
+    store::AppState& state_;
+    QMenuBar* menu_ = nullptr;
+    QLabel* title_soft_ = nullptr;
+    QComboBox* 目标产量_ = nullptr;
+    QComboBox* 行穴距_ = nullptr;
+    QComboBox* 肥料形态_ = nullptr;
+    QComboBox* 养分含量_ = nullptr;
+    std::array<QPushButton*, 4> formula_buttons_{};
+    std::array<QComboBox*, calc::kBoxCount> 肥料_{};
+    std::array<QLineEdit*, calc::kBoxCount> 有效_{};
+    std::vector<std::string> soil_order_;
+    std::map<std::string, QLineEdit*> soil_;
+    std::map<std::string, QLabel*> labels_;
+    std::array<QComboBox*, 7> 位置_{};
+    QLineEdit* 当前记录_ = nullptr;
+    std::vector<QPushButton*> nav_buttons_;
+    std::vector<QWidget*> creation_order_;
+
+    calc::Json value_in_ = 0;
+    int threshold_ = 0;
+    int title_font_size_ = 0;
+};
+
+}  // namespace ui

@@ -1,0 +1,74 @@
+// Main working window: the two formula buttons and the two text buttons.
+#include <QComboBox>
+#include <QLineEdit>
+
+#include "calc/advice.h"
+#include "calc/formula.h"
+#include "ui/main_window.h"
+
+namespace ui {
+namespace {
+
+std::string text_of(const QComboBox* box) { return box->currentText().toStdString(); }
+
+}  // namespace
+
+void 功能窗体类::精准配方() {
+    if (threshold_ == 1) show_record(state_.current_record_index);
+    施肥配方(0, state_.current_crop, text_of(肥料形态_));
+}
+
+void 功能窗体类::快捷配方() {
+    if (threshold_ == 1) show_record(state_.current_record_index);
+    施肥配方(1, state_.current_crop, text_of(肥料形态_));
+}
+
+void 功能窗体类::施肥配方(int button_index, const std::string& 作物, const std::string& 肥料形态) {
+    calc::FormulaInput input;
+    input.button_index = button_index;
+    input.作物 = 作物;
+    input.目标产量 = text_of(目标产量_);
+    input.行穴距 = text_of(行穴距_);
+    input.肥料形态 = 肥料形态;
+    input.有机质 = soil_field("有机质")->text().toStdString();
+    input.肥料人工选择标记 = state_.肥料人工选择标记 != 0;
+    input.boxes = read_boxes();
+    input.soil = 获取土壤化验值();
+
+    calc::FormulaOutcome outcome = calc::施肥配方(input, state_.data_bank_施肥);
+
+    // What the formula changed on the way shows in the window, also when it
+    // stopped.
+    for (size_t i = 0; i < outcome.window.boxes.size(); ++i)
+        if (const auto& change = outcome.window.boxes[i])
+            show_box(static_cast<calc::Box>(i), change->name, change->content);
+    if (outcome.window.pH_set_to_6) soil_field("pH")->setText(QStringLiteral("6.0"));
+
+    if (outcome.stopped()) {
+        const calc::FormulaStop& stop = outcome.stop();
+        services_.dialogs.warning(stop.title, stop.text);
+        if (stop.focus == "目标产量") 目标产量_->setFocus();
+        return;
+    }
+    const calc::FormulaResult& result = outcome.result();
+    if (result.reset_manual_choice) state_.肥料人工选择标记 = 0;
+    if (services_.data_to_docx) services_.data_to_docx(result);
+}
+
+void 功能窗体类::施肥技术() {
+    auto technique = calc::获取施肥技术(state_.data_bank_施肥, "花生", text_of(肥料形态_));
+    show_fertilizer(technique.text);
+}
+
+void 功能窗体类::营养需求特点() {
+    auto file = std::filesystem::path(state_.install_path) / "作物营养特点和施肥原理.docx";
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) {
+        services_.dialogs.warning("提醒", "找不到施肥原理文档：\n" + file.string());
+        return;
+    }
+    if (!services_.opener.open(file.string()))
+        services_.dialogs.error("错误", "无法打开施肥原理文档：\n" + file.string());
+}
+
+}  // namespace ui

@@ -1,0 +1,350 @@
+#include "ui/main_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+
+#include "calc/content_text.h"
+#include "calc/formula.h"
+#include "calc/numbers.h"
+#include "store/files.h"
+#include "store/json_form.h"
+#include "support/temp_dir.h"
+#include "ui/hooked_window.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using calc::Json;
+using testing_support::TempDir;
+
+Json seed_bank() {
+    auto text = store::read_file(testing_support::source_dir() / "data/data_bank_施肥(begin).txt");
+    return store::parse_json(text.value_or("{}")).value_or(Json::object());
+}
+
+class MainWindow : public ::testing::Test {
+protected:
+    TempDir data;
+    store::AppState state;
+    ui::ScriptedDialogs dialogs;
+    ui::RecordingOpener opener;
+    std::vector<calc::FormulaResult> reports;
+    std::unique_ptr<ui::HookedWindow> host;
+    ui::功能窗体类* w = nullptr;
+
+    void SetUp() override {
+        state.app_name = "花生Ardavel";
+        state.para_name = store::soil_record_fields();
+        state.back_path = data.path().string();
+        state.install_path = (testing_support::source_dir() / "data").string();
+        state.data_bank_施肥 = seed_bank();
+    }
+    // Keeps the first `n` seed records, repeating them when more are asked for.
+    void keep_records(size_t n) {
+        Json all = state.data_bank_施肥["土壤养分"];
+        Json list = Json::array();
+        for (size_t i = 0; i < n; ++i) {
+            Json r = all[i % all.size()];
+            r["地块"] = "地块" + std::to_string(i + 1);
+            list.push_back(r);
+        }
+        state.data_bank_施肥["土壤养分"] = list;
+    }
+    void open() {
+        host = std::make_unique<ui::HookedWindow>();
+        ui::功能窗体类::Services services{state, dialogs, opener, data.path(), nullptr, nullptr,
+                                         [this](const calc::FormulaResult& r) { reports.push_back(r); }};
+        w = new ui::功能窗体类(state.current_crop, host.get(), std::move(services));
+        host->resize(1000, 600);
+        host->show();
+        QApplication::processEvents();
+    }
+    std::string counter() const { return w->当前记录()->text().toStdString(); }
+    std::string field(const char* name) const { return w->soil_field(name)->text().toStdString(); }
+    const Json& record(size_t i) const { return state.data_bank_施肥["土壤养分"][i]; }
+    void click(const char* text) {
+        QPushButton* b = w->button(text);
+        ASSERT_NE(b, nullptr) << text;
+        b->click();
+    }
+    void type_into(QWidget* field, const QString& text) {
+        field->setFocus();
+        QApplication::processEvents();
+        if (auto* e = qobject_cast<QLineEdit*>(field)) e->selectAll();
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        if (text.isEmpty())
+            QTest::keyClick(field, Qt::Key_Backspace);
+        else
+            QTest::keyClicks(field, text);
+    }
+    void jump(const QString& text) {
+        w->当前记录()->setText(text);
+        QTest::keyClick(w->当前记录(), Qt::Key_Return);
+    }
+    bool red(const char* name) const {
+        return w->soil_field(name)->palette().color(QPalette::Text) == QColor(Qt::red);
+    }
+};
+
+TEST_F(MainWindow, LayoutOfFieldsLabelsAndChoices) {
+    open();
+    EXPECT_EQ(w->目标产量()->currentText().toStdString(), "450");
+    EXPECT_EQ(w->目标产量()->count(), 20);
+    EXPECT_EQ(w->目标产量()->itemText(19).toStdString(), "1500");
+    EXPECT_EQ(w->soil_field_names()[13], "有效钴");
+    EXPECT_EQ(w->soil_field("有效硅"), nullptr);
+    EXPECT_EQ(w->label_of("有效钴")->text().toStdString(), "有效态钴\n(㎎/㎏)");
+    EXPECT_EQ(w->fertilizer_box(calc::Box::特种肥料)->count(), 6);
+    std::vector<std::string> menu;
+    for (QAction* a : w->menu()->actions()) menu.push_back(a->text().toStdString());
+    EXPECT_EQ(menu, (std::vector<std::string>{"导入数据", "导出数据", "备份数据", "还原数据",
+                                              "清空数据", "临界值", "退出"}));
+    EXPECT_EQ(w->行穴距()->currentText().toStdString(), "0.4,0.12");
+    EXPECT_EQ(w->肥料形态()->currentText().toStdString(), "固态肥");
+    EXPECT_EQ(w->养分含量()->currentText().toStdString(), "百分比(%)");
+}
+
+TEST_F(MainWindow, FontsScaleWithTheTitleWidth) {
+    open();
+    const struct {
+        int width, title, field, small;
+    } cases[] = {{500, 16, 8, 5}, {800, 25, 12, 8}, {1000, 32, 16, 11}, {1280, 40, 20, 14}, {1920, 61, 30, 21}};
+    for (const auto& c : cases) {
+        w->title_label_configure(c.width);
+        EXPECT_EQ(w->title_font_size(), c.title) << c.width;
+        EXPECT_EQ(w->soil_field("有效氮")->font().pointSize(), c.field) << c.width;
+        EXPECT_EQ(w->content_entry(calc::Box::氮肥)->font().pointSize(), c.small) << c.width;
+        EXPECT_TRUE(qApp->styleSheet().contains(QString("font-size: %1pt; font-weight: bold;").arg(c.field)));
+    }
+}
+
+TEST_F(MainWindow, MovingAmongRecords) {
+    keep_records(10);
+    open();
+    EXPECT_EQ(counter(), "1(10)");
+    click("前一个");
+    EXPECT_EQ(counter(), "1(10)");
+    click("最后");
+    click("后一个");
+    EXPECT_EQ(counter(), "10(10)");
+    click("第一个");
+    EXPECT_EQ(w->location_field(6)->currentText().toStdString(), "地块1");
+
+    // Insert on 3 of 10: a blank record 3, the old one moves to 4.
+    jump("3");
+    const std::string old_plot = record(2)["地块"];
+    click("插入");
+    EXPECT_EQ(counter(), "3(11)");
+    EXPECT_EQ(field("有效氮"), "");
+    EXPECT_EQ(w->location_field(6)->currentText().toStdString(), "");
+    EXPECT_EQ(record(3)["地块"], old_plot);
+    EXPECT_EQ(state.data_change, 1);
+}
+
+TEST_F(MainWindow, JumpRules) {
+    keep_records(20);
+    open();
+    jump("0");
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].title, "警示");
+    EXPECT_EQ(dialogs.shown[0].text, "输入的序号应为正整数！");
+    EXPECT_EQ(counter(), "1(20)");
+    jump("25");
+    EXPECT_EQ(dialogs.shown.back().text, "数据库中只有20个地块记录！");
+    EXPECT_EQ(counter(), "20(20)");
+    jump("7.9(20)");
+    EXPECT_EQ(counter(), "7(20)");
+    jump("abc");
+    EXPECT_EQ(counter(), "abc");  // nothing happens
+    EXPECT_EQ(dialogs.shown.size(), 2u);
+}
+
+TEST_F(MainWindow, CopyAndDelete) {
+    keep_records(5);
+    open();
+    jump("2");
+    click("复制");
+    EXPECT_EQ(counter(), "6(6)");
+    EXPECT_EQ(field("有效氮"), calc::shortest_text(record(1)["氮"].get<double>()));
+    type_into(w->soil_field("有效氮"), "1");
+    EXPECT_EQ(record(5)["氮"], 1.0);
+    EXPECT_NE(record(1)["氮"], 1.0);
+
+    dialogs.answers = {false};
+    click("删除");
+    EXPECT_EQ(counter(), "6(6)");
+    dialogs.answers = {true, true};
+    click("删除");
+    EXPECT_EQ(counter(), "5(5)");
+    click("删除");
+    EXPECT_EQ(counter(), "4(4)");
+    EXPECT_EQ(dialogs.shown.back().text, "确定要删除该条记录？");
+}
+
+TEST_F(MainWindow, DeletingTheOnlyRecordLeavesABlankOneAndASavedIndexOutsideShowsTheFirst) {
+    keep_records(1);
+    open();
+    dialogs.answers = {true};
+    click("删除");
+    EXPECT_EQ(counter(), "1(1)");
+    EXPECT_EQ(record(0).size(), 26u);
+
+    keep_records(10);
+    state.current_record_index = 50;
+    open();
+    EXPECT_EQ(counter(), "1(10)");
+    EXPECT_EQ(state.current_record_index, 0);
+}
+
+TEST_F(MainWindow, ColoursAgainstTheCriticalValue) {
+    keep_records(1);
+    state.data_bank_施肥["土壤养分"][0]["氮"] = 90.0;  // equal to the critical 碱解氮
+    state.data_bank_施肥["土壤养分"][0]["钾"] = 100.5;  // above 有效钾 100
+    open();
+    EXPECT_TRUE(red("有效氮"));   // shown: at or below is red
+    EXPECT_FALSE(red("有效钾"));
+    type_into(w->soil_field("有效氮"), "90");
+    EXPECT_FALSE(red("有效氮"));  // typed: only strictly below is red
+    type_into(w->soil_field("有效氮"), "89.5");
+    EXPECT_TRUE(red("有效氮"));
+    EXPECT_EQ(record(0)["氮"], 89.5);
+}
+
+TEST_F(MainWindow, ClearingAFieldStoresTheIntegerZeroAndTheRecordHoldsWhatIsShown) {
+    keep_records(1);
+    state.data_bank_施肥["土壤养分"][0]["磷"] = 12.0;
+    open();
+    EXPECT_EQ(field("有效磷"), "12.0");
+    type_into(w->soil_field("有效磷"), "");
+    EXPECT_TRUE(record(0)["磷"].is_number_integer());
+    EXPECT_EQ(record(0)["磷"], 0);
+    EXPECT_EQ(state.data_change, 1);
+
+    // Typing back the value of focus gain leaves the record holding it.
+    w->soil_field("有效钾")->setFocus();
+    QApplication::processEvents();
+    const Json before = record(0)["钾"];
+    QTest::keyClick(w->soil_field("有效钾"), Qt::Key_End);
+    QTest::keyClicks(w->soil_field("有效钾"), "7");
+    QTest::keyClick(w->soil_field("有效钾"), Qt::Key_Backspace);
+    EXPECT_EQ(record(0)["钾"], before);
+    EXPECT_EQ(w->value_in(), before);
+}
+
+TEST_F(MainWindow, ReturnMovesThroughTheSoilFields) {
+    keep_records(1);
+    open();
+    w->soil_field("有效氯")->setFocus();
+    QTest::keyClick(w->soil_field("有效氯"), Qt::Key_Return);
+    EXPECT_TRUE(w->soil_field("有效钴")->hasFocus());
+    QTest::keyClick(w->soil_field("有效钴"), Qt::Key_Return);
+    EXPECT_TRUE(w->soil_field("有机质")->hasFocus());
+    EXPECT_EQ(w->soil_field("有机质")->selectedText(), w->soil_field("有机质")->text());
+}
+
+TEST_F(MainWindow, ThresholdModeEditsTheCriticalValues) {
+    keep_records(3);
+    open();
+    const Json records_before = state.data_bank_施肥["土壤养分"];
+    w->menu()->actions()[5]->trigger();  // 临界值
+    EXPECT_EQ(w->threshold(), 1);
+    EXPECT_EQ(counter(), "");
+    EXPECT_EQ(field("有效氮"), "90.0");
+    EXPECT_TRUE(red("pH"));
+    type_into(w->soil_field("有效氮"), "15");
+    EXPECT_EQ(state.data_bank_施肥["临界养分"]["花生"]["碱解氮"], 15.0);
+    EXPECT_EQ(state.data_bank_施肥["土壤养分"], records_before);
+
+    click("后一个");  // showing a record leaves the mode
+    EXPECT_EQ(w->threshold(), 0);
+    EXPECT_EQ(counter(), "2(3)");
+    type_into(w->soil_field("有效氮"), "33");
+    EXPECT_EQ(record(1)["氮"], 33.0);
+    EXPECT_EQ(state.data_bank_施肥["临界养分"]["花生"]["碱解氮"], 15.0);
+
+    // A formula in threshold mode computes from the record.
+    w->menu()->actions()[5]->trigger();
+    click("精准配方");
+    EXPECT_EQ(w->threshold(), 0);
+    ASSERT_EQ(reports.size(), 1u);
+    std::string place;
+    for (const char* level : {"省", "市", "县", "乡", "村", "屯", "地块"})
+        place += record(1)[level].get<std::string>();
+    EXPECT_EQ(reports[0].地点, place);
+    EXPECT_EQ(reports[0].地点.substr(place.size() - 7), "地块2");
+}
+
+TEST_F(MainWindow, FormulaFromTheWindowMatchesTheCalculation) {
+    keep_records(2);
+    open();
+    // The same input, put together by hand from the record shown.
+    calc::FormulaInput input;
+    input.button_index = 0;
+    input.目标产量 = "450";
+    input.有机质 = field("有机质");
+    for (int i = 0; i < calc::kBoxCount; ++i) {
+        auto box = static_cast<calc::Box>(i);
+        input.boxes[static_cast<size_t>(i)].name = w->fertilizer_box(box)->currentText().toStdString();
+        input.boxes[static_cast<size_t>(i)].content = w->content_entry(box)->text().toStdString();
+        for (int k = 0; k < w->fertilizer_box(box)->count(); ++k)
+            input.boxes[static_cast<size_t>(i)].choices.push_back(
+                w->fertilizer_box(box)->itemText(k).toStdString());
+    }
+    input.soil = w->获取土壤化验值();
+    Json bank = state.data_bank_施肥;
+    auto expected = calc::施肥配方(input, bank);
+    ASSERT_FALSE(expected.stopped());
+
+    click("精准配方");
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].肥料配方, expected.result().肥料配方);
+    EXPECT_EQ(reports[0].注意事项, expected.result().注意事项);
+}
+
+TEST_F(MainWindow, ManualChoiceFlagAndTheQuickFormulaCompound) {
+    keep_records(1);
+    open();
+    QComboBox* n = w->fertilizer_box(calc::Box::氮肥);
+    ASSERT_GT(n->count(), 1);
+    n->setCurrentIndex(1);
+    emit n->activated(1);
+    EXPECT_EQ(state.肥料人工选择标记, 1);
+    EXPECT_EQ(w->content_entry(calc::Box::氮肥)->text().toStdString(),
+              calc::肥料养分_text_get(state.data_bank_施肥, n->itemText(1).toStdString()));
+
+    w->目标产量()->setEditText("abc");
+    click("精准配方");
+    EXPECT_EQ(dialogs.shown.back().title, "提醒");
+    EXPECT_TRUE(w->目标产量()->hasFocus());
+    EXPECT_EQ(state.肥料人工选择标记, 1);  // kept after a stop
+    EXPECT_TRUE(reports.empty());
+
+    w->目标产量()->setEditText("450");
+    click("快捷配方");
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(state.肥料人工选择标记, 0);  // reset by a completed formula
+    for (calc::Box b : {calc::Box::氮肥, calc::Box::磷肥, calc::Box::钾肥})
+        EXPECT_EQ(w->fertilizer_box(b)->currentText().toStdString(), "硫酸钾复合肥");
+    bool compound = false;
+    for (const auto& row : reports[0].肥料配方) compound = compound || row[0] == "复合肥";
+    EXPECT_TRUE(compound);
+}
+
+TEST_F(MainWindow, TechniqueButtonWritesTheTextFileAndOpensIt) {
+    keep_records(1);
+    open();
+    click("施肥方法");
+    fs::path file = data / "技术内容.txt";
+    ASSERT_EQ(opener.opened, std::vector<std::string>{file.string()});
+    EXPECT_EQ(store::read_file(file).value_or(""),
+              state.data_bank_施肥["施肥技术"]["花生"]["固态肥"].get<std::string>());
+}
+
+}  // namespace
