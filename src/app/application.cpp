@@ -1,6 +1,12 @@
 #include "app/application.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "ui/restore_window.h"
+#include "ui/settings_window.h"
+#include "ui/technique_editor.h"
 
 #include "store/data_bank.h"
 #include "store/startup.h"
@@ -12,7 +18,8 @@ Application::Application(ui::Dialogs& dialogs, ui::Opener& opener)
     : dialogs_(dialogs), opener_(opener) {}
 
 Application::~Application() {
-    for (auto* w : {mainWindow_.data(), configure_mainWindow_.data(), skill_edit_window_.data(),
+    for (auto* w : {returnwindow_.data(), mainWindow_.data(), configure_mainWindow_.data(),
+                    skill_edit_window_.data(),
                     startWindow_.data()})
         delete w;
 }
@@ -102,7 +109,7 @@ void Application::启动作物功能窗体类() {
     delete mainWindow_.data();
     mainWindow_ = 功能窗体();
     ui::功能窗体类::Services services{state_, dialogs_, opener_, home_, [this] { 关闭_功能窗体(); },
-                                     nullptr, nullptr};
+                                     [this] { 还原数据(); }, nullptr};
     mainContent_ = new ui::功能窗体类(state_.current_crop, mainWindow_, std::move(services));
     ui::show_in_state(mainWindow_, state_.window_state);
     mainWindow_->activateWindow();
@@ -117,6 +124,8 @@ void Application::设置() {
         configure_mainWindow_ = new_window("数据路径设置", 0.6, 0.4, true);
         configure_mainWindow_->setStyleSheet(QStringLiteral("background-color: wheat;"));
         configure_mainWindow_->on_close_request = [this] { 关闭_设置窗体(); };
+        new ui::设置窗体类(state_.current_crop, state_.current_肥料形态, configure_mainWindow_, state_,
+                          dialogs_);
     }
     ui::show_in_state(configure_mainWindow_, state_.window_state);
     configure_mainWindow_->raise();
@@ -129,11 +138,54 @@ void Application::施肥技术() {
     if (!skill_edit_window_) {
         skill_edit_window_ = new_window("Quorin软件", 0.6, 0.6, true);
         skill_edit_window_->on_close_request = [this] { 关闭_技术窗体(); };
+        new ui::技术内容编辑界面(skill_edit_window_, state_);
     }
     ui::show_in_state(skill_edit_window_, state_.window_state);
     skill_edit_window_->raise();
 }
 
 void Application::关闭_技术窗体() { close_and_restore(skill_edit_window_); }
+
+}  // namespace app
+
+namespace app {
+
+void Application::还原数据() {
+    if (mainWindow_) mainWindow_->showMinimized();
+    if (!returnwindow_) {
+        auto* window = new ui::HookedWindow;
+        window->setWindowTitle(QStringLiteral("还原窗体"));
+        // Sized on the whole screen, not the area left by panels.
+        QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+        QSize size = screen ? screen->size() : QSize(1024, 768);
+        window->setMaximumSize(size);
+        ui::apply_geometry(window, ui::centred_geometry(0.3 * size.width(), 0.15 * size.height(),
+                                                        size.width(), size.height()));
+        ui::set_program_icon(window, state_.install_path);
+        window->setStyleSheet(QStringLiteral("background-color: cornsilk;"));
+        window->on_close_request = [this] { 关闭_还原(); };
+        returnwindow_ = window;
+        new ui::还原窗体类(window, state_, dialogs_, [this] { 关闭_还原(); });
+    }
+    returnwindow_->showNormal();
+    returnwindow_->raise();
+}
+
+void Application::关闭_还原() {
+    if (returnwindow_) {
+        returnwindow_->on_close_request = nullptr;
+        returnwindow_->hide();
+        returnwindow_->deleteLater();
+        returnwindow_ = nullptr;
+    }
+    // The main window is rebuilt without saving: the data stays in memory.
+    if (mainWindow_) {
+        mainWindow_->on_close_request = nullptr;
+        mainWindow_->hide();
+        mainWindow_->deleteLater();
+        mainWindow_ = nullptr;
+    }
+    启动作物功能窗体类();
+}
 
 }  // namespace app

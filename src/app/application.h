@@ -45,6 +45,10 @@ public:
     void 关闭_功能窗体();
     void 关闭_设置窗体();
     void 关闭_技术窗体();
+    // The restore window: opened from the main window; closing it replaces
+    // the main window by a new one.
+    void 还原数据();
+    void 关闭_还原();
 
     store::AppState& state() { return state_; }
     ui::Dialogs& dialogs() { return dialogs_; }
@@ -55,6 +59,7 @@ public:
     ui::功能窗体类* mainContent() const { return mainContent_; }
     ui::HookedWindow* configure_mainWindow() const { return configure_mainWindow_; }
     ui::HookedWindow* skill_edit_window() const { return skill_edit_window_; }
+    ui::HookedWindow* returnwindow() const { return returnwindow_; }
 
 private:
     ui::HookedWindow* new_window(const char* title, double width, double height, bool fraction);
@@ -72,6 +77,7 @@ private:
     std::filesystem::path home_;
     QPointer<ui::HookedWindow> configure_mainWindow_;
     QPointer<ui::HookedWindow> skill_edit_window_;
+    QPointer<ui::HookedWindow> returnwindow_;
     bool saved_at_exit_ = false;
 };
 

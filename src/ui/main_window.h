@@ -4,6 +4,9 @@
 //   main_window_records.cpp     showing records, moving among them, typing values
 //   main_window_fertilizer.cpp  fertilizer boxes and content texts
 //   main_window_formula.cpp     the formula buttons and the text buttons
+//   main_window_locations.cpp   location lists: narrowing, jumping, new places
+//   main_window_data.cpp        import and export of soil records
+//   main_window_backup.cpp      backups, restore and clearing the records
 #pragma once
 
 #include <array>
@@ -81,6 +84,20 @@ public:
     void 施肥技术();
     void 营养需求特点();
 
+    // --- locations (main_window_locations.cpp)
+    void combo_value_init();      // the province list of the soil records
+    void 筛选(int level);          // 筛选省 … 筛选地块: an item chosen in a location list
+    void tab_location(int level);  // tab_省 … tab_地块: Return in a location field
+
+    // --- import and export (main_window_data.cpp)
+    void 导入数据();
+    void 导出数据();
+
+    // --- backups (main_window_backup.cpp)
+    void 备份数据();
+    void 还原数据();
+    void 清空数据();
+
     // --- access for the program and for tests
     QComboBox* 目标产量() const { return 目标产量_; }
     QComboBox* 行穴距() const { return 行穴距_; }
@@ -124,7 +141,6 @@ private:
     void soil_return(const std::string& field);
     void location_focus_in(int level);
     void location_key_released(int level);
-    void location_return(int level);
     void set_counter(std::int64_t index, std::size_t count);
 
     std::string crop_;

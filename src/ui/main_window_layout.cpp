@@ -10,7 +10,6 @@
 
 #include "records/soil_fields.h"
 #include "records/soil_records.h"
-#include "store/backup.h"
 #include "ui/look.h"
 #include "ui/main_window.h"
 #include "ui/resize_hooks.h"
@@ -92,6 +91,7 @@ void 功能窗体类::创建窗体类元素(const std::string& crop) {
     // Closing steps.
     value_in_ = 0;
     threshold_ = 0;
+    combo_value_init();
     if (records::record_count(state_.data_bank_施肥) > 0) show_record(state_.current_record_index);
     设置目标产量(crop);
     设置字体();
@@ -99,15 +99,11 @@ void 功能窗体类::创建窗体类元素(const std::string& crop) {
 
 void 功能窗体类::build_menu() {
     menu_ = new QMenuBar(this);
-    menu_->addAction(QStringLiteral("导入数据"), [] {});
-    menu_->addAction(QStringLiteral("导出数据"), [] {});
-    menu_->addAction(QStringLiteral("备份数据"), [this] {
-        services_.dialogs.show(store::备份数据(state_));
-    });
-    menu_->addAction(QStringLiteral("还原数据"), [this] {
-        if (services_.还原数据) services_.还原数据();
-    });
-    menu_->addAction(QStringLiteral("清空数据"), [] {});
+    menu_->addAction(QStringLiteral("导入数据"), [this] { 导入数据(); });
+    menu_->addAction(QStringLiteral("导出数据"), [this] { 导出数据(); });
+    menu_->addAction(QStringLiteral("备份数据"), [this] { 备份数据(); });
+    menu_->addAction(QStringLiteral("还原数据"), [this] { 还原数据(); });
+    menu_->addAction(QStringLiteral("清空数据"), [this] { 清空数据(); });
     menu_->addAction(QStringLiteral("临界值"), [this] { 显示临界养分值(); });
     menu_->addAction(QStringLiteral("退出"), [this] {
         if (services_.退出) services_.退出();

@@ -52,7 +52,8 @@ void 功能窗体类::bind_events() {
         FieldEvents* events = FieldEvents::watch(位置_[static_cast<size_t>(k)]);
         events->on_focus_in = [this, k] { location_focus_in(k); };
         events->on_key_release = [this, k] { location_key_released(k); };
-        events->on_return = [this, k] { location_return(k); };
+        events->on_return = [this, k] { tab_location(k); };
+        connect(位置_[static_cast<size_t>(k)], &QComboBox::activated, this, [this, k](int) { 筛选(k); });
     }
 
     FieldEvents::watch(当前记录_)->on_return = [this] { to_current_record(); };
@@ -198,13 +199,6 @@ void 功能窗体类::location_focus_in(int level) { value_in_ = text_of(位置_
 void 功能窗体类::location_key_released(int level) {
     auto k = static_cast<size_t>(level);
     records::location_field_out(state_, records::kLocationFields[k], text_of(位置_[k]), value_in_);
-}
-
-void 功能窗体类::location_return(int level) {
-    // Moves on to the next level; the plot field hands over to the yield.
-    QWidget* next = level < 6 ? static_cast<QWidget*>(位置_[static_cast<size_t>(level + 1)]) : 目标产量_;
-    next->setFocus();
-    static_cast<QComboBox*>(next)->lineEdit()->selectAll();
 }
 
 // ---- critical values
