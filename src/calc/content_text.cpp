@@ -146,9 +146,12 @@ Contents15 肥料养分含量(const ContentMap& 肥料养分含量字典) {
         if (!contains(names, mark)) return;
         if (const double* value = map.find(exact)) {
             out.value[slot] = *value;
-        } else if (out.readable()) {
-            out.mark = mark;
-            out.missing = exact;
+        } else {
+            out.unreadable.emplace_back(mark, exact);
+            if (out.readable()) {
+                out.mark = mark;
+                out.missing = exact;
+            }
         }
     };
     if (!contains(names, "Ni")) read(cN, "N", "N");

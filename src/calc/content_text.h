@@ -74,6 +74,8 @@ struct Contents15 {
     // the content cannot be read and the formula cannot go on.
     std::string mark;
     std::string missing;
+    // Every nutrient whose content cannot be read, as (mark, exact name).
+    std::vector<std::pair<std::string, std::string>> unreadable;
 
     bool readable() const { return missing.empty(); }
     double operator[](Content c) const { return value[c]; }

@@ -158,12 +158,18 @@ void Formula::replace_by_first_choice(Box b, bool (*fits)(const Json& map)) {
 Contents15 Formula::contents(Box b, const std::string& label) const {
     const BoxState& s = boxes_[index(b)];
     Contents15 c = 肥料养分含量(f_content(s.content, 肥料形态_));
-    if (!c.readable())
+    // Only a content the formula goes on to use stops it: chlorine is never
+    // balanced, and silicon only for crops without a cobalt field, so a
+    // calcium-magnesium phosphate listing "SiO₂" still serves peanut.
+    const bool uses_silicon = !(in_.作物 == "花生" || in_.作物 == "大豆");
+    for (const auto& [mark, missing] : c.unreadable) {
+        if (mark == "Cl" || (mark == "Si" && !uses_silicon)) continue;
         stop_formula(label + in_quotes(s.name) + "的有效成分" + in_quotes(s.content) + "中有含" +
-                         in_quotes(c.mark) + "的养分名，却没有" + in_quotes(c.missing) +
-                         "，无法读取它的含量。请把养分名写作" + in_quotes(c.missing) +
+                         in_quotes(mark) + "的养分名，却没有" + in_quotes(missing) +
+                         "，无法读取它的含量。请把养分名写作" + in_quotes(missing) +
                          "并按回车键保存。",
                      content_field(b));
+    }
     return c;
 }
 

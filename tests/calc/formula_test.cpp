@@ -194,6 +194,23 @@ TEST(Formula, SpecialFertilizerSuppliesSiliconForOtherCrops) {
     EXPECT_EQ(row_of(r, "钴肥"), "");
 }
 
+TEST(Formula, AnUnreadableNameStopsOnlyWhenTheFormulaUsesThatNutrient) {
+    // "SiO₂" in the calcium fertilizer cannot be read as "Si": that matters
+    // for silicon crops only; chlorine is never balanced.
+    FormulaInput peanut = base_input();
+    auto& ca = peanut.boxes[calc::index(Box::钙肥)];
+    ca.content += ",SiO₂:20,CaCl₂:5";
+    EXPECT_FALSE(run(peanut).stopped());
+
+    FormulaInput maize = peanut;
+    maize.作物 = "玉米";
+    set_box(maize, Box::特种肥料, "硅肥", "SiO₂:20.0");
+    auto out = run(maize);
+    ASSERT_TRUE(out.stopped());
+    EXPECT_NE(out.stop().text.find("却没有“Si”"), std::string::npos) << out.stop().text;
+    EXPECT_EQ(out.stop().focus, "Ca_有效");
+}
+
 TEST(Formula, PhosphorusBearingCalciumAndMagnesiumGiveWayWhenTheSoilCoversPhosphorus) {
     const struct {
         bool manual;
