@@ -1,0 +1,38 @@
+#include "ui/report_saving.h"
+
+#include <exception>
+#include <filesystem>
+#include <system_error>
+
+#include "store/files.h"
+
+namespace ui {
+
+namespace fs = std::filesystem;
+
+std::string report_start_folder(const std::string& home_folder) {
+    fs::path desktop = fs::path(home_folder) / "Desktop";
+    std::error_code ec;
+    return fs::is_directory(desktop, ec) ? desktop.string() : home_folder;
+}
+
+void data_to_docx(Dialogs& dialogs, Opener& opener, const std::string& home_folder,
+                  store::ReportInput& input, const store::ReportStamp& stamp) {
+    std::string bytes;
+    try {
+        bytes = store::report_package(input, stamp);
+    } catch (const std::exception&) {
+        bytes.clear();  // reported as a failure to save, below
+    }
+
+    auto folder = dialogs.choose_folder("选择保存施肥配方文件夹", report_start_folder(home_folder));
+    if (!folder) return;
+
+    // The location is typed by the user: the name is made safe so that the
+    // file always lands in the chosen folder.
+    fs::path file = fs::path(*folder) / store::report_file_name(input);
+    bool saved = !bytes.empty() && store::write_file_atomic(file, bytes).empty();
+    if (!saved || !opener.open(file.string())) dialogs.error("错误", "施肥指导文档已经打开。");
+}
+
+}  // namespace ui

@@ -1,0 +1,127 @@
+// Saving the report: the folder chooser, the file name in the chosen folder,
+// overwriting, opening, and the one error message for every failure.
+#include "ui/report_saving.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#include "store/files.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::TempDir;
+
+const std::string kFileName = "花生施肥精准配方及施用方法(山东省莒南县).docx";
+
+store::ReportInput report(std::string place = "山东省莒南县") {
+    store::ReportInput in;
+    in.地点 = std::move(place);
+    in.data_list = {{std::string("肥料类型"), std::string("肥料品种、有效成分及用量")},
+                    {std::string("氮肥"), std::string("尿素(N:46.0)\n300.0㎏/公顷(20.0㎏/亩)")}};
+    in.目标产量 = 450.0;
+    in.作物名称 = "花生";
+    return in;
+}
+
+const store::ReportStamp kStamp{"花生Ardavel", "V4.0", "2024年5月1日9时5分7秒"};
+
+std::set<std::string> entries(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
+    return names;
+}
+
+class ReportSaving : public ::testing::Test {
+  protected:
+    TempDir home;
+    ui::ScriptedDialogs dialogs;
+    ui::RecordingOpener opener;
+
+    void save(store::ReportInput in = report()) {
+        ui::data_to_docx(dialogs, opener, home.path().string(), in, kStamp);
+    }
+    void expect_error_shown() {
+        ASSERT_EQ(dialogs.count("error"), 1u);
+        EXPECT_EQ(dialogs.shown.back().title, "错误");
+        EXPECT_EQ(dialogs.shown.back().text, "施肥指导文档已经打开。");
+    }
+};
+
+TEST_F(ReportSaving, WritesIntoTheChosenFolderOverwritingAndOpens) {
+    fs::create_directories(home / "Desktop");
+    fs::path folder = home / "报告";
+    testing_support::write_text(folder / kFileName, "an earlier report");
+    dialogs.folders.push_back(folder.string());
+
+    save();
+
+    ASSERT_EQ(dialogs.shown.size(), 1u);  // the chooser, and no message
+    EXPECT_EQ(dialogs.shown[0].kind, "folder");
+    EXPECT_EQ(dialogs.shown[0].title, "选择保存施肥配方文件夹");
+    EXPECT_EQ(dialogs.shown[0].text, (home / "Desktop").string());
+    EXPECT_EQ(entries(folder), std::set<std::string>{kFileName});
+    EXPECT_EQ(testing_support::read_text(folder / kFileName).substr(0, 2), "PK");
+    EXPECT_EQ(opener.opened, std::vector<std::string>{(folder / kFileName).string()});
+}
+
+TEST_F(ReportSaving, ChooserStartsInTheHomeFolderWithoutDesktopAndCancelDoesNothing) {
+    save();
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].text, home.path().string());
+    EXPECT_TRUE(entries(home.path()).empty());
+    EXPECT_TRUE(opener.opened.empty());
+}
+
+TEST_F(ReportSaving, LocationWithPathSeparatorsStaysInTheChosenFolder) {
+    fs::path folder = home / "a" / "b" / "c";
+    fs::create_directories(folder);
+    for (std::string place : {"../../x", "/etc/x", "..\\..\\x", "..", "a/b"}) {
+        dialogs.folders.push_back(folder.string());
+        save(report(place));
+    }
+    EXPECT_EQ(dialogs.count("error"), 0u);
+    EXPECT_EQ(entries(home.path()), std::set<std::string>{"a"});
+    EXPECT_EQ(entries(home / "a"), std::set<std::string>{"b"});
+    EXPECT_EQ(entries(home / "a" / "b"), std::set<std::string>{"c"});
+    EXPECT_EQ(entries(folder), (std::set<std::string>{
+                                   "花生施肥精准配方及施用方法(.._.._x).docx",
+                                   "花生施肥精准配方及施用方法(_etc_x).docx",
+                                   "花生施肥精准配方及施用方法(..).docx",
+                                   "花生施肥精准配方及施用方法(a_b).docx",
+                               }));
+    ASSERT_EQ(opener.opened.size(), 5u);
+    for (const auto& path : opener.opened) EXPECT_EQ(fs::path(path).parent_path(), folder);
+}
+
+TEST_F(ReportSaving, FailureToWriteShowsTheErrorAndKeepsWhatWasThere) {
+    // A folder that does not exist.
+    dialogs.folders.push_back((home / "missing").string());
+    save();
+    expect_error_shown();
+    EXPECT_FALSE(fs::exists(home / "missing"));
+
+    // The file name is taken by a folder with content.
+    fs::path folder = home / "报告";
+    testing_support::write_text(folder / kFileName / "inside.txt", "kept");
+    dialogs.shown.clear();
+    dialogs.folders.push_back(folder.string());
+    save();
+    expect_error_shown();
+    EXPECT_EQ(testing_support::read_text(folder / kFileName / "inside.txt"), "kept");
+    EXPECT_EQ(entries(folder), std::set<std::string>{kFileName});  // no temporary file left
+    EXPECT_TRUE(opener.opened.empty());
+}
+
+TEST_F(ReportSaving, FailureToOpenShowsTheSameError) {
+    opener.result = false;
+    dialogs.folders.push_back(home.path().string());
+    save();
+    expect_error_shown();
+    EXPECT_TRUE(fs::exists(home / kFileName));
+}
+
+}  // namespace
