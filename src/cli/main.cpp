@@ -1,14 +1,20 @@
 // Command-line entry: works on data bank files without any window.
 #include <cstdio>
+#include <exception>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "calc/formula.h"
 #include "calc/formula_json.h"
+#include "cli/markup.h"
+#include "store/app_state.h"
+#include "store/docx.h"
 #include "store/files.h"
 #include "store/json_form.h"
+#include "store/report.h"
 
 namespace {
 
@@ -16,9 +22,13 @@ int usage() {
     std::cerr
         << "usage:\n"
            "  ardavel-cli format INPUT [OUTPUT]   write a JSON file in the data bank's file form\n"
-           "  ardavel-cli formula [INPUT|-]       compute a fertilizer formula from a JSON\n"
+           "  ardavel-cli formula [INPUT|-] [--docx PATH]\n"
+           "                                      compute a fertilizer formula from a JSON\n"
            "                                      document (standard input when INPUT is - or\n"
-           "                                      missing); exit 0 for a formula, 3 for a stop\n";
+           "                                      missing); exit 0 for a formula, 3 for a stop;\n"
+           "                                      --docx writes the formula's report to PATH\n"
+           "  ardavel-cli document SOURCE OUT     write a text in the documents' markup\n"
+           "                                      (data/docs) as a .docx document\n";
     return 2;
 }
 
@@ -48,8 +58,19 @@ int format_command(const std::vector<std::string>& args) {
 }
 
 // The document: {"data_bank": {...}} or {"data_bank_file": "path"}, and
-// {"input": {...}} with the window's input.
-int formula_command(const std::vector<std::string>& args) {
+// {"input": {...}} with the window's input. With "--docx PATH" the report of
+// a completed formula is written to PATH.
+int formula_command(const std::vector<std::string>& all_args) {
+    std::vector<std::string> args;
+    std::optional<std::string> docx_path;
+    for (size_t i = 0; i < all_args.size(); ++i) {
+        if (all_args[i] == "--docx") {
+            if (i + 1 >= all_args.size() || docx_path) return usage();
+            docx_path = all_args[++i];
+        } else {
+            args.push_back(all_args[i]);
+        }
+    }
     if (args.size() > 1) return usage();
     std::string name = args.empty() ? "-" : args[0];
     std::optional<std::string> bytes;
@@ -104,7 +125,42 @@ int formula_command(const std::vector<std::string>& args) {
     calc::Json out = calc::outcome_to_json(outcome);
     out["boxes"] = calc::boxes_to_json(in.boxes);
     std::cout << out.dump(2) << "\n";
-    return outcome.stopped() ? 3 : 0;
+    if (outcome.stopped()) return 3;
+
+    if (docx_path) {
+        store::AppState names;  // the program's name and version
+        store::ReportInput report = store::report_input(outcome.result());
+        store::ReportStamp stamp{names.current_crop + "Ardavel", names.version_number,
+                                 store::中文时间()};
+        std::string err = store::write_report(*docx_path, report, stamp);
+        if (!err.empty()) {
+            std::cerr << "cannot write " << *docx_path << ": " << err << "\n";
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int document_command(const std::vector<std::string>& args) {
+    if (args.size() != 2) return usage();
+    auto source = store::read_file(args[0]);
+    if (!source) {
+        std::cerr << "cannot read " << args[0] << "\n";
+        return 1;
+    }
+    store::docx::Document document = markup::parse(*source);
+    document.creator = store::AppState{}.current_crop + "Ardavel";
+    std::string err;
+    try {
+        err = store::write_file_atomic(args[1], store::docx::package(document));
+    } catch (const std::exception& e) {
+        err = e.what();
+    }
+    if (!err.empty()) {
+        std::cerr << "cannot write " << args[1] << ": " << err << "\n";
+        return 1;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -115,5 +171,6 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 2, argv + argc);
     if (command == "format") return format_command(args);
     if (command == "formula") return formula_command(args);
+    if (command == "document") return document_command(args);
     return usage();
 }
