@@ -1,5 +1,6 @@
 // The ".docx" package writer: a complete, consistent package, and texts that
-// XML cannot hold.
+// XML cannot hold. Also the two documents of the installation folder, which
+// must be what their sources in data/docs give.
 #include "store/docx.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/markup.h"
 #include "docx_reader.h"
 #include "store/files.h"
 #include "store/report.h"
@@ -135,6 +137,30 @@ TEST(DocxPackage, TextIsEscapedAndWhatXmlCannotHoldIsLeftOut) {
     EXPECT_EQ(attr(r.child("w:t"), "xml:space"), "preserve");
     EXPECT_EQ(store::docx::xml_safe("\xEF\xBF\xBE\xED\xA0\x80ok\xF0\x9F\x8C\xB1"),
               "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDok\xF0\x9F\x8C\xB1");
+}
+
+TEST(ShippedDocuments, AreTheirSourcesWrittenByOurWriter) {
+    const std::vector<std::pair<std::string, std::string>> documents = {
+        {"Tolvane帮助.md", "Tolvane帮助.docx"},
+        {"作物营养特点和施肥原理.md", "作物营养特点和施肥原理.docx"},
+    };
+    for (const auto& [source, shipped] : documents) {
+        SCOPED_TRACE(shipped);
+        auto text = store::read_file(source_dir() / "data" / "docs" / source);
+        auto bytes = store::read_file(source_dir() / "data" / shipped);
+        ASSERT_TRUE(text && bytes);
+        store::docx::Document doc = markup::parse(*text);
+        doc.creator = "花生Ardavel";
+        auto fresh = docx_reader::open(store::docx::package(doc));
+        auto present = docx_reader::open(*bytes);
+        EXPECT_EQ(present.names, fresh.names);
+        for (const auto& [name, part] : fresh.parts)
+            EXPECT_TRUE(present.parts[name] == part)
+                << name << " differs; rebuild it: ardavel-cli document data/docs/" << source
+                << " data/" << shipped;
+        expect_complete_package(*bytes);
+        EXPECT_FALSE(doc.title.empty());
+    }
 }
 
 }  // namespace
