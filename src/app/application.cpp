@@ -4,6 +4,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "store/report.h"
+#include "ui/report_saving.h"
 #include "ui/restore_window.h"
 #include "ui/settings_window.h"
 #include "ui/technique_editor.h"
@@ -109,7 +111,15 @@ void Application::启动作物功能窗体类() {
     delete mainWindow_.data();
     mainWindow_ = 功能窗体();
     ui::功能窗体类::Services services{state_, dialogs_, opener_, home_, [this] { 关闭_功能窗体(); },
-                                     [this] { 还原数据(); }, nullptr};
+                                     [this] { 还原数据(); },
+                                     [this](const calc::FormulaResult& result) {
+                                         store::ReportInput input = store::report_input(result);
+                                         store::ReportStamp stamp{state_.app_name,
+                                                                  state_.version_number,
+                                                                  store::中文时间()};
+                                         ui::data_to_docx(dialogs_, opener_, home_.string(), input,
+                                                          stamp);
+                                     }};
     mainContent_ = new ui::功能窗体类(state_.current_crop, mainWindow_, std::move(services));
     ui::show_in_state(mainWindow_, state_.window_state);
     mainWindow_->activateWindow();

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QPushButton>
 #include <QTimer>
 
 #include "store/backup.h"
@@ -171,6 +172,34 @@ TEST_F(Switching, EndingTheProgramWithAWindowOpenSavesOnce) {
     ASSERT_TRUE(backups);
     EXPECT_EQ(backups->size(), 1u);
     EXPECT_TRUE(fs::exists(program->state().data_path_施肥));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Switching, TheFormulaPathRunsFromTheStartWindowToAnOpenedReport) {
+    // The shipped seed and a folder for the report.
+    fs::copy_file(testing_support::source_dir() / "data/data_bank_施肥(begin).txt",
+                  install / "data_bank_施肥(begin).txt", fs::copy_options::overwrite_existing);
+    program = std::make_unique<app::Application>(dialogs, opener);
+    program->启动(home.path(), install.path());
+    program->show_start_window();
+    fs::create_directories(home / "Desktop/reports");
+    dialogs.folders = {(home / "Desktop/reports").string()};
+
+    program->startContent()->open_button()->click();
+    ui::功能窗体类* main = program->mainContent();
+    ASSERT_NE(main, nullptr);
+    main->下一地点();
+    main->button("精准配方")->click();
+
+    ASSERT_EQ(opener.opened.size(), 1u);
+    fs::path report = opener.opened[0];
+    EXPECT_EQ(report.parent_path(), home / "Desktop/reports");
+    EXPECT_EQ(report.filename().string().rfind("花生施肥精准配方及施用方法(", 0), 0u);
+    EXPECT_GT(fs::file_size(report), 1000u);
+    EXPECT_EQ(dialogs.count("error") + dialogs.count("warning"), 0u);
 }
 
 }  // namespace
