@@ -1,0 +1,87 @@
+// The main working window with 100,000 soil records: moving to the next
+// record and showing it, and opening the window. Runs offscreen.
+//
+//   build/bench/bench/main_window_bench
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+
+#include "store/files.h"
+#include "store/json_form.h"
+#include "ui/hooked_window.h"
+#include "ui/main_window.h"
+
+namespace {
+
+using calc::Json;
+constexpr size_t kRecords = 100000;
+
+struct Fixture {
+    store::AppState state;
+    ui::ScriptedDialogs dialogs;
+    ui::RecordingOpener opener;
+
+    Fixture() {
+        auto text = store::read_file(std::string(ARDAVEL_SOURCE_DIR) + "/data/data_bank_施肥(begin).txt");
+        state.data_bank_施肥 = store::parse_json(text.value_or("{}")).value_or(Json::object());
+        state.app_name = "花生Ardavel";
+        state.para_name = store::soil_record_fields();
+        state.install_path = std::string(ARDAVEL_SOURCE_DIR) + "/data";
+        Json seed = state.data_bank_施肥["土壤养分"];
+        Json list = Json::array();
+        for (size_t i = 0; i < kRecords; ++i) {
+            Json r = seed[i % seed.size()];
+            r["地块"] = "地块" + std::to_string(i + 1);
+            list.push_back(std::move(r));
+        }
+        state.data_bank_施肥["土壤养分"] = std::move(list);
+    }
+    ui::功能窗体类* open(ui::HookedWindow& host) {
+        ui::功能窗体类::Services services{state, dialogs, opener, "/tmp", nullptr, nullptr, nullptr};
+        auto* w = new ui::功能窗体类(state.current_crop, &host, std::move(services));
+        host.resize(1000, 600);
+        host.show();
+        QApplication::processEvents();
+        return w;
+    }
+};
+
+Fixture& fixture() {
+    static Fixture f;
+    return f;
+}
+
+void BM_NextRecord(benchmark::State& s) {
+    auto& f = fixture();
+    ui::HookedWindow host;
+    ui::功能窗体类* w = f.open(host);
+    f.state.current_record_index = 50000;
+    for (auto _ : s) {
+        w->下一地点();
+        QApplication::processEvents();  // the repaint belongs to the move
+        if (f.state.current_record_index >= static_cast<std::int64_t>(kRecords) - 1)
+            f.state.current_record_index = 0;
+    }
+}
+
+void BM_OpenMainWindow(benchmark::State& s) {
+    auto& f = fixture();
+    for (auto _ : s) {
+        ui::HookedWindow host;
+        f.open(host);
+    }
+}
+
+BENCHMARK(BM_NextRecord)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenMainWindow)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
