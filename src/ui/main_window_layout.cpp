@@ -49,6 +49,9 @@ void set_font(QWidget* w, const char* family, int size) {
     QFont f(QString::fromUtf8(family));
     f.setPointSize(std::max(size, 1));
     w->setFont(f);
+    // Under the program's style sheet a font does not reach a combo box's
+    // own line edit by itself.
+    if (auto* box = qobject_cast<QComboBox*>(w); box && box->lineEdit()) box->lineEdit()->setFont(f);
 }
 
 }  // namespace
@@ -113,13 +116,17 @@ void 功能窗体类::build_menu() {
 QWidget* 功能窗体类::build_first_frame() {
     auto* frame = new QWidget(this);
     auto* grid = new QGridLayout(frame);
-    grid->setContentsMargins(5, 4, 5, 4);
+    grid->setContentsMargins(5, 2, 5, 2);
+    grid->setVerticalSpacing(1);
     const char* labels[] = {"亩产(㎏)", "行穴距(m)", "肥料形态", "养分含量"};
     QComboBox** boxes[] = {&目标产量_, &行穴距_, &肥料形态_, &养分含量_};
     for (int c = 0; c < 4; ++c) {
         grid->addWidget(label(labels[c], frame), 0, c, Qt::AlignCenter);
         *boxes[c] = editable_combo(frame);
         (*boxes[c])->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        // Wide enough for "百分比(%)" and "0.45,0.10" at every font size.
+        (*boxes[c])->setMinimumContentsLength(9);
+        (*boxes[c])->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         grid->addWidget(*boxes[c], 1, c, Qt::AlignCenter);
         creation_order_.push_back(*boxes[c]);
     }
@@ -147,7 +154,10 @@ QWidget* 功能窗体类::build_total_frame(const std::string& crop) {
     auto* frame = new QWidget(this);
     auto* grid = new QGridLayout(frame);
     grid->setContentsMargins(5, 0, 5, 0);
-    grid->setVerticalSpacing(2);
+    grid->setVerticalSpacing(1);
+    // Compact fields: at the window's first size every row must still show
+    // its text whole.
+    frame->setStyleSheet(QStringLiteral("QComboBox, QLineEdit { padding: 0px 2px; margin: 0px; }"));
 
     // Fertilizer block: label, combo box, content entry.
     struct Place {
@@ -187,8 +197,7 @@ QWidget* 功能窗体类::build_total_frame(const std::string& crop) {
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
     line->setFocusPolicy(Qt::NoFocus);
-    line->setContentsMargins(0, 10, 0, 10);
-    line->setMinimumHeight(22);
+    line->setFixedHeight(21);  // 10 pixels of space above and below the line
     grid->addWidget(line, 7, 0, 1, 8);
 
     // Soil values: two rows of eight.
