@@ -1,20 +1,71 @@
 // Main working window: the location lists.
+#include <algorithm>
+
 #include <QComboBox>
 #include <QLineEdit>
 
+#include "records/locations.h"
 #include "ui/main_window.h"
 
 namespace ui {
+namespace {
 
-void 功能窗体类::combo_value_init() {}
+// Replaces the list of a location field; the text shown stays.
+void set_list(QComboBox* box, const std::vector<std::string>& values) {
+    const QString text = box->currentText();
+    const bool blocked = box->blockSignals(true);
+    box->clear();
+    for (const auto& v : values) box->addItem(QString::fromStdString(v));
+    box->setCurrentIndex(-1);
+    box->setEditText(text);
+    box->blockSignals(blocked);
+}
 
-void 功能窗体类::筛选(int /*level*/) {}
+std::vector<std::string> list_of(const QComboBox* box) {
+    std::vector<std::string> values;
+    for (int i = 0; i < box->count(); ++i) values.push_back(box->itemText(i).toStdString());
+    return values;
+}
+
+}  // namespace
+
+void 功能窗体类::combo_value_init() {
+    set_list(位置_[0], records::combo_value(state_.data_bank_施肥));
+}
+
+void 功能窗体类::筛选(int level) {
+    records::Locations texts;
+    for (size_t k = 0; k < 7; ++k) texts[k] = 位置_[k]->currentText().toStdString();
+    records::Narrowing n = records::筛选(state_.data_bank_施肥, level, texts);
+    // The lists down to the chosen level's next one come from the texts; the
+    // lower ones follow the record jumped to, whose locations show_record
+    // puts into the fields first.
+    for (int j = 1; j <= std::min(level + 1, 6); ++j)
+        if (n.lists[static_cast<size_t>(j)])
+            set_list(位置_[static_cast<size_t>(j)], *n.lists[static_cast<size_t>(j)]);
+    if (!n.jump) return;
+    state_.current_record_index = *n.jump;
+    show_record(*n.jump);
+    for (int j = level + 2; j < 7; ++j)
+        if (n.lists[static_cast<size_t>(j)])
+            set_list(位置_[static_cast<size_t>(j)], *n.lists[static_cast<size_t>(j)]);
+}
 
 void 功能窗体类::tab_location(int level) {
-    // Moves on to the next level; the plot field hands over to the yield.
-    QComboBox* next = level < 6 ? 位置_[static_cast<size_t>(level + 1)] : 目标产量_;
-    next->setFocus();
-    next->lineEdit()->selectAll();
+    auto k = static_cast<size_t>(level);
+    const std::string text = 位置_[k]->currentText().toStdString();
+    if (records::is_offered(text, list_of(位置_[k]))) {
+        // Moves on to the next level; the plot field hands over to the yield.
+        QComboBox* next = level < 6 ? 位置_[k + 1] : 目标产量_;
+        next->setFocus();
+        next->lineEdit()->selectAll();
+        return;
+    }
+    records::Locations texts;
+    for (size_t j = 0; j < 7; ++j)
+        texts[j] = j > k ? std::string() : 位置_[j]->currentText().toStdString();
+    for (size_t j = k + 1; j < 7; ++j) 位置_[j]->setEditText(QString());
+    show_record(records::new_location_record(state_, level, value_in_, texts));
 }
 
 }  // namespace ui
