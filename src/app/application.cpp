@@ -172,7 +172,10 @@ void Application::还原数据() {
         ui::apply_geometry(window, ui::centred_geometry(0.3 * size.width(), 0.15 * size.height(),
                                                         size.width(), size.height()));
         ui::set_program_icon(window, state_.install_path);
-        window->setStyleSheet(QStringLiteral("background-color: cornsilk;"));
+        // The ground of the window only: a rule without a selector would
+        // reach every child and override the shared button look.
+        window->setObjectName(QStringLiteral("returnwindow"));
+        window->setStyleSheet(QStringLiteral("#returnwindow { background-color: cornsilk; }"));
         window->on_close_request = [this] { 关闭_还原(); };
         returnwindow_ = window;
         new ui::还原窗体类(window, state_, dialogs_, [this] { 关闭_还原(); });

@@ -131,9 +131,7 @@ std::optional<BackupLayout> recover_cut_short(std::string_view t) {
     return layout;
 }
 
-fs::path index_path(const fs::path& backup_file) {
-    return backup_file.parent_path() / ("." + backup_file.filename().string() + ".index");
-}
+fs::path index_path(const fs::path& backup_file) { return backup_index_path(backup_file); }
 
 struct FileId {
     std::uint64_t size = 0;
@@ -358,6 +356,15 @@ std::optional<BackupLayout> scan_backup(std::string_view text) {
     return layout;
 }
 
+std::optional<BackupLayout> read_backup_layout(std::string_view text) {
+    if (auto layout = scan_backup(text)) return layout;
+    return recover_cut_short(text);
+}
+
+fs::path backup_index_path(const fs::path& backup_file) {
+    return backup_file.parent_path() / ("." + backup_file.filename().string() + ".index");
+}
+
 std::string backup_time_key() {
     using namespace std::chrono;
     auto now = system_clock::now();
@@ -395,8 +402,10 @@ Messages add_backup_entry(const fs::path& file, const std::string& key,
             std::error_code ec;
             fs::rename(file, aside, ec);
             if (ec) return {write_failure(file, "备份文件无法读取，也无法改名保存：" + ec.message())};
-            messages.push_back(error_message("备份文件无法读取，已原样改名保存为：\n" +
-                                             path_text(aside) + "\n\n新的备份文件从本次备份开始。"));
+            // A notice, not a failure: the entry is still written below.
+            messages.push_back(Message{Message::Kind::warning, "提醒",
+                                       "备份文件无法读取，已原样改名保存为：\n" + path_text(aside) +
+                                           "\n\n新的备份文件从本次备份开始。"});
             Messages fresh = write_fresh(file, key, bank_text);
             messages.insert(messages.end(), fresh.begin(), fresh.end());
             return messages;

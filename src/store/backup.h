@@ -24,6 +24,9 @@ std::string backup_time_key();
 // that the 60 newest and the new one remain. Entries are not re-parsed: the
 // file is appended to in place when it can be, and an index of entry
 // positions kept beside it avoids rescanning it.
+// An error among the messages means that the entry was not written; a
+// warning tells of an unreadable file set aside before a new one was started
+// with the entry.
 Messages add_backup_entry(const std::filesystem::path& backup_file, const std::string& key,
                           std::string_view bank_text);
 
@@ -39,5 +42,13 @@ struct BackupLayout {
     size_t close = 0;            // offset of the closing brace
 };
 std::optional<BackupLayout> scan_backup(std::string_view text);
+
+// The layout of a backup file's text for reading its entries: the whole
+// object, or, when the last append was cut short, the entries before it that
+// are whole. No value when the text is neither.
+std::optional<BackupLayout> read_backup_layout(std::string_view text);
+
+// The file beside the backup file that keeps its layout.
+std::filesystem::path backup_index_path(const std::filesystem::path& backup_file);
 
 }  // namespace store

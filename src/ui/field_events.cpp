@@ -8,10 +8,12 @@ namespace ui {
 
 FieldEvents* FieldEvents::watch(QWidget* field) {
     auto* events = new FieldEvents(field);
-    QObject* target = field;
+    field->installEventFilter(events);
+    // An editable combo box keeps the focus itself and hands focus and key
+    // events to its line edit directly, past the line edit's filters; events
+    // sent to the line edit itself are watched there.
     if (auto* combo = qobject_cast<QComboBox*>(field); combo && combo->lineEdit())
-        target = combo->lineEdit();
-    target->installEventFilter(events);
+        combo->lineEdit()->installEventFilter(events);
     return events;
 }
 

@@ -1,6 +1,15 @@
 #include "ui/restore_window.h"
 
+#include <QComboBox>
+#include <QFont>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
 #include <QVBoxLayout>
+
+#include "store/restore.h"
 
 namespace ui {
 
@@ -9,7 +18,76 @@ namespace ui {
     : QWidget(window), window_(window), state_(state), dialogs_(dialogs), 关闭_还原_(std::move(关闭_还原)) {
     auto* outer = new QVBoxLayout(window_);
     outer->setContentsMargins(0, 0, 0, 0);
+    // The window keeps the size it is given (0.3 × 0.15 of the screen), as
+    // the main window does, even where its content would ask for more.
+    outer->setSizeConstraint(QLayout::SetNoConstraint);
     outer->addWidget(this);
+
+    menu_ = new QMenuBar(this);
+    menu_->addAction(QStringLiteral("清空备份"), this, [this] { 清空备份(); });
+
+    label_ = new QLabel(QStringLiteral("备份历史"), this);
+    label_->setAlignment(Qt::AlignCenter);
+
+    history_ = new QComboBox(this);
+    history_->setEditable(true);
+    history_->setInsertPolicy(QComboBox::NoInsert);
+    const QFont font(QStringLiteral("宋体"), 28);
+    history_->setFont(font);
+    // Under the program's style sheet the font does not reach the combo
+    // box's own line edit by itself.
+    history_->lineEdit()->setFont(font);
+    history_->lineEdit()->setAlignment(Qt::AlignCenter);
+    for (const std::string& key : store::backup_keys(store::backup_path(state_))) {
+        history_->addItem(QString::fromStdString(key));
+        history_->setItemData(history_->count() - 1, Qt::AlignCenter, Qt::TextAlignmentRole);
+    }
+    if (history_->count() > 0) history_->setCurrentIndex(0);
+
+    确定_ = new QPushButton(QStringLiteral("确定"), this);
+    取消_ = new QPushButton(QStringLiteral("取消"), this);
+    connect(确定_, &QPushButton::clicked, this, [this] { 确定_button(); });
+    connect(取消_, &QPushButton::clicked, this, [this] { 取消_button(); });
+
+    auto* grid = new QGridLayout(this);
+    grid->setMenuBar(menu_);
+    grid->addWidget(label_, 0, 0, 1, 2, Qt::AlignCenter);
+    grid->addWidget(history_, 1, 0, 1, 2);
+    grid->addWidget(确定_, 2, 0, Qt::AlignCenter);
+    grid->addWidget(取消_, 2, 1, Qt::AlignCenter);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+}
+
+QPushButton* 还原窗体类::button(const std::string& text) const {
+    if (text == "确定") return 确定_;
+    if (text == "取消") return 取消_;
+    return nullptr;
+}
+
+void 还原窗体类::close_window() {
+    if (关闭_还原_) {
+        关闭_还原_();
+    } else {
+        window_->close();
+    }
+}
+
+void 还原窗体类::确定_button() {
+    store::Outcome outcome = store::数据还原(state_, history_->currentText().toStdString());
+    dialogs_.show(outcome.message);
+    close_window();
+}
+
+void 还原窗体类::取消_button() { close_window(); }
+
+void 还原窗体类::清空备份() {
+    if (!dialogs_.question("提醒", "是否清空备份数据？")) return;
+    store::Outcome outcome = store::清空备份(store::backup_path(state_));
+    dialogs_.show(outcome.message);
+    if (!outcome.done) return;
+    history_->clear();
+    history_->clearEditText();
 }
 
 }  // namespace ui

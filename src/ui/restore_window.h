@@ -1,8 +1,9 @@
 // The restore window's content (还原窗体类): brings back an earlier state of
-// the data bank from the backup file, or clears the backups.
+// the data bank from the backup file, or clears the backups (Part 1.3).
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include <QWidget>
 
@@ -10,19 +11,50 @@
 #include "ui/dialogs.h"
 #include "ui/hooked_window.h"
 
+class QComboBox;
+class QLabel;
+class QMenuBar;
+class QPushButton;
+
 namespace ui {
 
 class 还原窗体类 : public QWidget {
 public:
-    // `关闭_还原` closes the restore window and rebuilds the main window.
+    // Builds the content into `window`: the menu "清空备份", the label
+    // "备份历史", the combo box of the backup keys (oldest first, the first
+    // preselected; a missing or unreadable backup file gives an empty list),
+    // and the buttons "确定" and "取消". `关闭_还原` closes the restore window
+    // and rebuilds the main window.
     还原窗体类(HookedWindow* window, store::AppState& state, Dialogs& dialogs,
               std::function<void()> 关闭_还原);
 
+    // "确定": restores the state named by the combo box's text, tells the
+    // user what happened, then closes. A text that names no entry restores
+    // nothing and is reported as a warning, not as a completed restore.
+    void 确定_button();
+    // "取消": closes.
+    void 取消_button();
+    // Menu "清空备份": after a yes, empties the backup file and the list.
+    void 清空备份();
+
+    // --- access for tests
+    QMenuBar* menu() const { return menu_; }
+    QLabel* label() const { return label_; }
+    QComboBox* history() const { return history_; }
+    QPushButton* button(const std::string& text) const;
+
 private:
+    void close_window();
+
     HookedWindow* window_;
     store::AppState& state_;
     Dialogs& dialogs_;
     std::function<void()> 关闭_还原_;
+    QMenuBar* menu_ = nullptr;
+    QLabel* label_ = nullptr;
+    QComboBox* history_ = nullptr;
+    QPushButton* 确定_ = nullptr;
+    QPushButton* 取消_ = nullptr;
 };
 
 }  // namespace ui

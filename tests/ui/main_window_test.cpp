@@ -348,3 +348,20 @@ TEST_F(MainWindow, TechniqueButtonWritesTheTextFileAndOpensIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MainWindow, LocationFieldsSeeFocusAndKeysThroughTheComboBox) {
+    keep_records(2);
+    open();
+    QComboBox* village = w->location_field(4);
+    const std::string before = village->currentText().toStdString();
+    village->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(w->value_in(), before);  // focus gain recorded
+    QTest::keyClick(village, Qt::Key_End);
+    QTest::keyClicks(village, "x");
+    EXPECT_EQ(record(0)["村"], before + "x");  // key release stored
+}
+
+}  // namespace
