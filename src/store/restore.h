@@ -1,5 +1,5 @@
 // Reading the backup file back: its keys, one entry, bringing an earlier
-// state of the data bank back, and clearing the file (Part 1.3).
+// state of the data bank back, and clearing the file.
 #pragma once
 
 #include <filesystem>

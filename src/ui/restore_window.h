@@ -1,5 +1,5 @@
 // The restore window's content (还原窗体类): brings back an earlier state of
-// the data bank from the backup file, or clears the backups (Part 1.3).
+// the data bank from the backup file, or clears the backups.
 #pragma once
 
 #include <functional>

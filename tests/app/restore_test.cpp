@@ -1,4 +1,4 @@
-// The restore window in the running program (Part 1.3): opened from the main
+// The restore window in the running program: opened from the main
 // window, and on closing replaced by a new main window without a save.
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-// The restore window (Part 1.3) and the main window's menu items "备份数据"
+// The restore window and the main window's menu items "备份数据"
 // and "清空数据".
 #include "ui/restore_window.h"
 
