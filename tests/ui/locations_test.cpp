@@ -9,6 +9,7 @@
 
 #include "store/files.h"
 #include "store/json_form.h"
+#include "support/seed_bank.h"
 #include "support/temp_dir.h"
 #include "ui/hooked_window.h"
 #include "ui/main_window.h"
@@ -19,10 +20,7 @@ using calc::Json;
 using testing_support::TempDir;
 using Strings = std::vector<std::string>;
 
-Json seed_bank() {
-    auto text = store::read_file(testing_support::source_dir() / "data/data_bank_施肥(begin).txt");
-    return store::parse_json(text.value_or("{}")).value_or(Json::object());
-}
+using testing_support::seed_bank;
 
 class Locations : public ::testing::Test {
   protected:

@@ -15,6 +15,7 @@
 #include "calc/numbers.h"
 #include "store/files.h"
 #include "store/json_form.h"
+#include "support/seed_bank.h"
 #include "support/temp_dir.h"
 #include "ui/hooked_window.h"
 
@@ -24,10 +25,7 @@ namespace fs = std::filesystem;
 using calc::Json;
 using testing_support::TempDir;
 
-Json seed_bank() {
-    auto text = store::read_file(testing_support::source_dir() / "data/data_bank_施肥(begin).txt");
-    return store::parse_json(text.value_or("{}")).value_or(Json::object());
-}
+using testing_support::seed_bank;
 
 class MainWindow : public ::testing::Test {
 protected:
