@@ -9,6 +9,7 @@
 
 #include "calc/formula.h"
 #include "calc/formula_json.h"
+#include "cli/data_commands.h"
 #include "cli/markup.h"
 #include "store/app_state.h"
 #include "store/docx.h"
@@ -28,7 +29,15 @@ int usage() {
            "                                      missing); exit 0 for a formula, 3 for a stop;\n"
            "                                      --docx writes the formula's report to PATH\n"
            "  ardavel-cli document SOURCE OUT     write a text in the documents' markup\n"
-           "                                      (data/docs) as a .docx document\n";
+           "                                      (data/docs) as a .docx document\n"
+           "  ardavel-cli import FILE             print the soil records read from an .xlsx,\n"
+           "                                      .xls, .csv or .txt file as JSON; exit 0 when\n"
+           "                                      records were read, 4 (and the reason on\n"
+           "                                      standard error) when none\n"
+           "  ardavel-cli export BANK_FILE OUT.xlsx\n"
+           "                                      write the soil records of a data bank file\n"
+           "                                      as the export workbook (the bank file is\n"
+           "                                      not changed)\n";
     return 2;
 }
 
@@ -172,5 +181,7 @@ int main(int argc, char** argv) {
     if (command == "format") return format_command(args);
     if (command == "formula") return formula_command(args);
     if (command == "document") return document_command(args);
+    if (command == "import") return args.size() == 1 ? cli::import_command(args) : usage();
+    if (command == "export") return args.size() == 2 ? cli::export_command(args) : usage();
     return usage();
 }

@@ -1,0 +1,31 @@
+// Writing the soil records to the export workbook "耕地参数表.xlsx".
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "calc/json.h"
+#include "store/progress.h"
+
+namespace store {
+
+// The workbook's columns, in order; the seventeen from "氮" on are numbers.
+inline constexpr std::array<std::string_view, 24> kExportColumns = {
+    "省", "市", "县", "乡", "村", "屯", "地块", "氮", "磷", "钾",     "钙", "镁",
+    "硫", "硼", "钼", "铁", "锌", "铜", "锰",   "氯", "钴", "有机质", "pH", "硅"};
+inline constexpr std::size_t kFirstNumericExportColumn = 7;
+
+// The export table: the column names, then one row per soil record in list
+// order, each holding the record's value of the column or "" when it lacks
+// the field. A numeric column's value becomes a real number, or "" when it
+// does not read as one, and is written back into the record too.
+calc::Json export_table(calc::Json& bank);
+
+// Writes the table as the single sheet of an .xlsx workbook at `path`,
+// through a temporary file in the same folder that is renamed over it.
+// Returns "" on success, else the description of the failure.
+std::string write_export_workbook(const calc::Json& table, const std::string& path,
+                                  const Progress& progress = {});
+
+}  // namespace store
