@@ -132,7 +132,10 @@ void Application::设置() {
     minimise_start_window();
     if (!configure_mainWindow_) {
         configure_mainWindow_ = new_window("数据路径设置", 0.6, 0.4, true);
-        configure_mainWindow_->setStyleSheet(QStringLiteral("background-color: wheat;"));
+        // The ground of the window only, so that buttons keep the shared look.
+        configure_mainWindow_->setObjectName(QStringLiteral("configure_mainWindow"));
+        configure_mainWindow_->setStyleSheet(
+            QStringLiteral("#configure_mainWindow { background-color: wheat; }"));
         configure_mainWindow_->on_close_request = [this] { 关闭_设置窗体(); };
         new ui::设置窗体类(state_.current_crop, state_.current_肥料形态, configure_mainWindow_, state_,
                           dialogs_);

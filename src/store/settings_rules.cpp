@@ -1,5 +1,6 @@
 #include "store/settings_rules.h"
 
+#include "calc/content_text.h"
 #include "calc/json_access.h"
 #include "calc/numbers.h"
 #include "store/files.h"
@@ -88,6 +89,47 @@ std::string type_of_form(std::string_view form) {
 
 std::string form_of_type(std::string_view type) {
     return type.find("升") != std::string_view::npos ? "液态肥" : "固态肥";
+}
+
+std::vector<std::string> fertilizer_names(Json& bank, const std::string& type) {
+    std::vector<std::string> names;
+    bool made = false;
+    Json* catalogues = calc::object_member(bank, "肥料养分", made);
+    Json* catalogue = catalogues ? calc::object_member(*catalogues, type, made) : nullptr;
+    if (catalogue == nullptr) return names;
+    names.reserve(catalogue->size());
+    for (auto& [name, entry] : catalogue->items()) names.push_back(name);
+    return names;
+}
+
+std::string acidity_of(const Json& bank, const std::string& type, const std::string& name) {
+    const Json* entry = calc::member(bank, "肥料养分");
+    if (entry) entry = calc::member(*entry, type);
+    if (entry) entry = calc::member(*entry, name);
+    if (entry) entry = calc::member(*entry, "酸碱性");
+    return entry && entry->is_string() ? entry->get<std::string>() : std::string();
+}
+
+bool add_fertilizer(AppState& state, const std::string& type, const std::string& name) {
+    bool made = false;
+    Json* catalogues = calc::object_member(state.data_bank_施肥, "肥料养分", made);
+    Json* catalogue = catalogues ? calc::object_member(*catalogues, type, made) : nullptr;
+    if (catalogue == nullptr || catalogue->contains(name)) return false;
+    state.data_change = 1;
+    (*catalogue)[name] = Json{{"养分", Json::object()}, {"酸碱性", "中性"}};
+    return true;
+}
+
+void store_content_text(AppState& state, const std::string& type, const std::string& name,
+                        std::string_view text) {
+    state.data_change = 1;
+    calc::肥料有效养分_save(state.data_bank_施肥, name, text, type);
+}
+
+void store_acidity(AppState& state, const std::string& type, const std::string& name,
+                   std::string_view text, const std::string& acidity) {
+    store_content_text(state, type, name, text);
+    state.data_bank_施肥["肥料养分"][type][name]["酸碱性"] = acidity;
 }
 
 Messages change_data_folder(AppState& state, const std::string& folder) {

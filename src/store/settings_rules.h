@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "store/app_state.h"
 #include "store/messages.h"
@@ -46,6 +47,27 @@ bool add_crop(AppState& state, const std::string& crop);
 // that goes with a content type ("克/升" -> "液态肥").
 std::string type_of_form(std::string_view form);
 std::string form_of_type(std::string_view type);
+
+// The names of the catalogue `type` in stored order, making "肥料养分" and
+// the type's map when missing (no flag: nothing the user typed changed).
+std::vector<std::string> fertilizer_names(Json& bank, const std::string& type);
+
+// The acidity text of a fertilizer; empty when it has none.
+std::string acidity_of(const Json& bank, const std::string& type, const std::string& name);
+
+// Adds a fertilizer with an empty content map and acidity "中性" at the end
+// of its catalogue when the catalogue lacks the name. True (and the flag
+// raised) when added.
+bool add_fertilizer(AppState& state, const std::string& type, const std::string& name);
+
+// Stores a typed content text as the fertilizer's content map (an entry
+// without acidity is made when missing) and raises the flag.
+void store_content_text(AppState& state, const std::string& type, const std::string& name,
+                        std::string_view text);
+
+// Stores the content text as above, then the acidity.
+void store_acidity(AppState& state, const std::string& type, const std::string& name,
+                   std::string_view text, const std::string& acidity);
 
 // Makes `folder` the data folder: writes it to the pointer file (no line
 // break), points the data bank and record-position files into it and merges

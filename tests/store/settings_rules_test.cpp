@@ -157,3 +157,35 @@ TEST(Technique, SavingStoresTheSubscriptedTextAndRaisesTheFlag) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Catalogue, AddingStoringAndAcidity) {
+    store::AppState state;
+    state.data_bank_施肥 = Json::parse(R"j({"肥料养分":{"百分比(%)":{"尿素":{"养分":{"N":46.0},"酸碱性":"中性"}}}})j");
+    // Listing makes a missing catalogue without raising the flag.
+    EXPECT_TRUE(store::fertilizer_names(state.data_bank_施肥, "克/升").empty());
+    EXPECT_EQ(state.data_bank_施肥["肥料养分"]["克/升"], Json::object());
+    EXPECT_EQ(state.data_change, 0);
+
+    EXPECT_FALSE(store::add_fertilizer(state, "百分比(%)", "尿素"));
+    EXPECT_EQ(state.data_change, 0);
+    EXPECT_TRUE(store::add_fertilizer(state, "百分比(%)", "硫酸铵"));
+    EXPECT_EQ(state.data_change, 1);
+    EXPECT_EQ(store::fertilizer_names(state.data_bank_施肥, "百分比(%)"),
+              (std::vector<std::string>{"尿素", "硫酸铵"}));
+    EXPECT_EQ(state.data_bank_施肥["肥料养分"]["百分比(%)"]["硫酸铵"].dump(),
+              R"j({"养分":{},"酸碱性":"中性"})j");
+
+    // A content text stored for an unknown name makes an entry without acidity.
+    store::store_content_text(state, "百分比(%)", "", "N：21，S：24");
+    EXPECT_EQ(state.data_bank_施肥["肥料养分"]["百分比(%)"][""].dump(), R"j({"养分":{"N":21.0,"S":24.0}})j");
+    EXPECT_EQ(store::acidity_of(state.data_bank_施肥, "百分比(%)", ""), "");
+
+    store::store_acidity(state, "百分比(%)", "尿素", "N:46.2", "碱性");
+    EXPECT_EQ(state.data_bank_施肥["肥料养分"]["百分比(%)"]["尿素"].dump(),
+              R"j({"养分":{"N":46.2},"酸碱性":"碱性"})j");
+    EXPECT_EQ(store::acidity_of(state.data_bank_施肥, "百分比(%)", "尿素"), "碱性");
+}
+
+}  // namespace

@@ -1,0 +1,61 @@
+#include "ui/settings_window_parts.h"
+
+#include <QComboBox>
+#include <QFont>
+#include <QLineEdit>
+#include <QScrollBar>
+
+namespace ui {
+
+void set_field_font(QWidget* field, int size) {
+    QFont font(QStringLiteral("宋体"));
+    font.setPointSize(size);
+    field->setFont(font);
+    // Under the program's style sheet a font does not reach a combo box's
+    // own line edit by itself.
+    if (auto* box = qobject_cast<QComboBox*>(field); box && box->lineEdit())
+        box->lineEdit()->setFont(font);
+}
+
+QLineEdit* shape_entry(QLineEdit* entry) {
+    entry->setAlignment(Qt::AlignCenter);
+    entry->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
+    entry->setMinimumWidth(8);
+    return entry;
+}
+
+QLineEdit* grid_entry(QWidget* parent) { return shape_entry(new QLineEdit(parent)); }
+
+QComboBox* grid_combo(QWidget* parent, std::initializer_list<const char*> items) {
+    auto* box = new QComboBox(parent);
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->setCompleter(nullptr);
+    box->lineEdit()->setAlignment(Qt::AlignCenter);
+    box->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
+    box->setMinimumWidth(8);
+    for (const char* item : items) box->addItem(QString::fromUtf8(item));
+    return box;
+}
+
+std::function<void()> link_scroll_bar(QLineEdit* entry, QScrollBar* bar) {
+    // The bar's value is the first character shown. Moving the cursor to the
+    // end and back to that character puts it at the left edge.
+    auto update_range = [entry, bar] {
+        int length = static_cast<int>(entry->text().size());
+        int per_char = std::max(entry->fontMetrics().averageCharWidth(), 1);
+        int shown = std::max(entry->width() / per_char, 1);
+        bar->setRange(0, std::max(length - shown, 0));
+        bar->setPageStep(shown);
+    };
+    QObject::connect(entry, &QLineEdit::textChanged, bar, update_range);
+    QObject::connect(bar, &QScrollBar::valueChanged, entry, [entry](int value) {
+        if (entry->hasFocus()) return;  // typing moves the text itself
+        entry->setCursorPosition(static_cast<int>(entry->text().size()));
+        entry->setCursorPosition(value);
+    });
+    update_range();
+    return update_range;
+}
+
+}  // namespace ui

@@ -1,0 +1,32 @@
+// Small building blocks of the settings window's fields.
+#pragma once
+
+#include <functional>
+#include <initializer_list>
+#include <string>
+
+#include <QString>
+
+class QComboBox;
+class QLineEdit;
+class QScrollBar;
+class QWidget;
+
+namespace ui {
+
+inline QString q(const std::string& text) { return QString::fromStdString(text); }
+
+// 宋体 of the given size, also on a combo box's own line edit.
+void set_field_font(QWidget* field, int size);
+// A centred single-line entry that fills its grid cell.
+QLineEdit* grid_entry(QWidget* parent);
+// The same shaping for an entry made elsewhere.
+QLineEdit* shape_entry(QLineEdit* entry);
+// An editable combo box with the given choices, centred, filling its cell,
+// without completion (a typed name is taken as typed).
+QComboBox* grid_combo(QWidget* parent, std::initializer_list<const char*> items);
+// Makes a horizontal scroll bar scroll an entry's text. Returns what to run
+// when the entry's width changes.
+std::function<void()> link_scroll_bar(QLineEdit* entry, QScrollBar* bar);
+
+}  // namespace ui
