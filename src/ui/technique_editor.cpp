@@ -13,14 +13,12 @@
 #include "ui/field_events.h"
 #include "ui/look.h"
 #include "ui/resize_hooks.h"
+#include "ui/settings_window_parts.h"
 
 namespace ui {
 
 namespace {
 
-QString q(const std::string& text) {
-    return QString::fromStdString(text);
-}
 std::string s(const QString& text) {
     return text.toStdString();
 }
@@ -119,9 +117,8 @@ void 技术内容编辑界面::save_skill_crop() {
 
 void 技术内容编辑界面::frame_resize(int width) {
     int size = std::max(font_size_for(width), 1);
-    QFont font(QStringLiteral("宋体"), size);
-    crop_box_->setFont(font);
-    form_box_->setFont(font);
+    set_field_font(crop_box_, size);
+    set_field_font(form_box_, size);
     set_label_font(title_, QStringLiteral("宋体"), size, false);
     show_skill_text();
 }
