@@ -1,10 +1,60 @@
 // Main working window: import and export of soil records.
+#include <filesystem>
+
+#include "records/record_import.h"
+#include "records/soil_records.h"
+#include "store/data_bank.h"
+#include "store/soil_export.h"
+#include "store/soil_import.h"
 #include "ui/main_window.h"
+#include "ui/progress_view.h"
 
 namespace ui {
 
-void 功能窗体类::导入数据() {}
+void 功能窗体类::导入数据() {
+    std::optional<std::string> file = services_.dialogs.choose_open_file(
+        "", services_.home.string(),
+        "所有 (*);;xlsx (*.xlsx);;xlsx (*.xls);;CSV (*.csv);;文本文件 (*.txt)");
+    if (!file) return;
+    store::ImportOutcome outcome;
+    {
+        ProgressView progress(window(), QStringLiteral("正在导入数据……"));
+        outcome = store::read_soil_file(*file, progress.callback());
+    }
+    if (outcome.records.empty()) {
+        services_.dialogs.information("导入数据", "没有导入任何记录：" + outcome.reason);
+        return;
+    }
+    std::size_t added = records::renew_data(state_, outcome.records);
+    if (added == 0) {
+        services_.dialogs.information("导入数据", "文件中的记录都已在数据库中，没有新增记录。");
+        return;
+    }
+    combo_value_init();
+    show_record(state_.current_record_index);
+}
 
-void 功能窗体类::导出数据() {}
+void 功能窗体类::导出数据() {
+    calc::Json table = store::export_table(state_.data_bank_施肥);
+    state_.data_change = 1;
+    services_.dialogs.show(store::保存数据库(state_));
+    // The numeric fields may have been normalised: show them as stored.
+    if (records::record_count(state_.data_bank_施肥) > 0) show_record(state_.current_record_index);
+
+    std::optional<std::string> folder = services_.dialogs.choose_folder("", state_.back_path);
+    if (!folder) return;
+    std::string path = (std::filesystem::path(*folder) / "耕地参数表.xlsx").string();
+    std::string failure;
+    {
+        ProgressView progress(window(), QStringLiteral("正在导出数据……"));
+        failure = store::write_export_workbook(table, path, progress.callback());
+    }
+    if (!failure.empty()) {
+        services_.dialogs.error("打开文件错误", failure);
+        return;
+    }
+    if (!services_.opener.open(path))
+        services_.dialogs.error("打开文件错误", "无法打开文件：\n" + path);
+}
 
 }  // namespace ui

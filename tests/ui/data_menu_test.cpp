@@ -1,0 +1,173 @@
+// The main window's menu items "导入数据" and "导出数据".
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenuBar>
+
+#include "records/soil_records.h"
+#include "store/files.h"
+#include "store/json_form.h"
+#include "store/restore.h"
+#include "store/soil_import.h"
+#include "support/seed_bank.h"
+#include "support/temp_dir.h"
+#include "ui/hooked_window.h"
+#include "ui/main_window.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using calc::Json;
+using testing_support::read_text;
+using testing_support::TempDir;
+using testing_support::write_text;
+
+class DataMenu : public ::testing::Test {
+protected:
+    TempDir data;
+    store::AppState state;
+    ui::ScriptedDialogs dialogs;
+    ui::RecordingOpener opener;
+    std::unique_ptr<ui::HookedWindow> host;
+    ui::功能窗体类* w = nullptr;
+
+    void SetUp() override {
+        state.app_name = "花生Ardavel";
+        state.para_name = store::soil_record_fields();
+        state.back_path = data.path().string();
+        state.data_path_施肥 = (data / "data_bank_施肥.txt").string();
+        state.record_path = (data / "当前记录位置备份.txt").string();
+        state.install_path = (testing_support::source_dir() / "data").string();
+        Json record = Json::object();
+        for (const auto& field : state.para_name) record[field] = "";
+        record["省"] = "山东";
+        record["钾"] = "45";
+        record["钠"] = "abc";
+        state.data_bank_施肥 = testing_support::seed_bank();
+        state.data_bank_施肥["土壤养分"] = Json::array({record});
+        host = std::make_unique<ui::HookedWindow>();
+        ui::功能窗体类::Services services{state, dialogs, opener, data.path(), nullptr, nullptr,
+                                          nullptr};
+        w = new ui::功能窗体类(state.current_crop, host.get(), std::move(services));
+        host->resize(1000, 600);
+        host->show();
+        QApplication::processEvents();
+    }
+    void trigger(const char* text) {
+        for (QAction* a : w->menu()->actions())
+            if (a->text() == QString::fromUtf8(text)) return a->trigger();
+        ADD_FAILURE() << "no menu item " << text;
+    }
+    std::size_t count() const { return records::record_count(state.data_bank_施肥); }
+    std::string counter() const { return w->当前记录()->text().toStdString(); }
+};
+
+TEST_F(DataMenu, ImportAddsNewRecordsOnceAndShowsTheLast) {
+    write_text(data / "土壤.csv",
+               "县,乡镇,碱解氮,有效磷,pH值\n"
+               "莒南,大店,80,12.5,6.1\n"
+               "莒南,坊前,95,20,7.4\n");
+    dialogs.files.push_back((data / "土壤.csv").string() + "\n");
+    trigger("导入数据");
+    ASSERT_EQ(dialogs.count("file"), 1u);
+    EXPECT_TRUE(dialogs.count("information") == 0) << dialogs.shown.back().text;
+    ASSERT_EQ(count(), 3u);
+    EXPECT_EQ(state.data_change, 1);
+    EXPECT_EQ(counter(), "3(3)");
+    EXPECT_EQ(w->soil_field("有效氮")->text().toStdString(), "95.0");
+    EXPECT_EQ(w->location_field(3)->currentText().toStdString(), "坊前");
+    // The province list now holds the blank province of the imported records.
+    EXPECT_EQ(w->location_field(0)->count(), 2);
+
+    dialogs.files.push_back((data / "土壤.csv").string());
+    trigger("导入数据");
+    EXPECT_EQ(count(), 3u);
+    ASSERT_EQ(dialogs.count("information"), 1u);
+    EXPECT_EQ(dialogs.shown.back().text, "文件中的记录都已在数据库中，没有新增记录。");
+}
+
+TEST_F(DataMenu, AnImportThatReadsNothingSaysWhy) {
+    write_text(data / "notes.doc", "x");
+    write_text(data / "list.txt", R"j({"省":"山东"})j");
+    for (const char* file : {"notes.doc", "list.txt", "missing.xlsx"}) {
+        SCOPED_TRACE(file);
+        dialogs.shown.clear();
+        dialogs.files.push_back((data / file).string());
+        trigger("导入数据");
+        EXPECT_EQ(count(), 1u);
+        ASSERT_EQ(dialogs.count("information"), 1u);
+        EXPECT_EQ(dialogs.shown.back().title, "导入数据");
+        std::string expected =
+            "没有导入任何记录：" + store::read_soil_file((data / file).string()).reason;
+        EXPECT_EQ(dialogs.shown.back().text, expected);
+        EXPECT_GT(dialogs.shown.back().text.size(), std::string("没有导入任何记录：").size());
+    }
+    dialogs.shown.clear();
+    trigger("导入数据");  // chooser cancelled
+    EXPECT_EQ(dialogs.count("information"), 0u);
+    EXPECT_EQ(state.data_change, 0);
+}
+
+TEST_F(DataMenu, ExportSavesFirstThenWritesAndOpensTheWorkbook) {
+    trigger("导出数据");  // folder chooser cancelled
+    ASSERT_EQ(dialogs.count("folder"), 1u);
+    EXPECT_EQ(dialogs.shown.back().text, data.path().string());
+    Json saved = store::parse_json(read_text(data / "data_bank_施肥.txt")).value_or(Json());
+    EXPECT_EQ(store::to_file_form(saved["土壤养分"][0]["钾"]), "45.0");
+    EXPECT_EQ(saved["土壤养分"][0]["钠"], "abc");  // not an exported column
+    EXPECT_EQ(store::backup_keys(store::backup_path(state)).size(), 1u);
+    EXPECT_FALSE(fs::exists(data / "耕地参数表.xlsx"));
+    EXPECT_TRUE(opener.opened.empty());
+
+    dialogs.folders.push_back(data.path().string());
+    trigger("导出数据");
+    fs::path workbook = data / "耕地参数表.xlsx";
+    ASSERT_TRUE(fs::exists(workbook));
+    EXPECT_EQ(opener.opened, std::vector<std::string>{workbook.string()});
+    Json back = store::获取数据(workbook.string());
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back[0]["省"], "山东");
+    EXPECT_EQ(back[0]["钾"], 45.0);
+    EXPECT_EQ(back[0]["钠"], "");
+    EXPECT_EQ(dialogs.count("error"), 0u);
+}
+
+TEST_F(DataMenu, ExportFailuresAreReported) {
+    dialogs.folders.push_back((data / "no such folder").string());
+    trigger("导出数据");
+    ASSERT_EQ(dialogs.count("error"), 1u);
+    EXPECT_EQ(dialogs.shown.back().title, "打开文件错误");
+    EXPECT_FALSE(dialogs.shown.back().text.empty());
+
+    opener.result = false;
+    dialogs.folders.push_back(data.path().string());
+    trigger("导出数据");
+    ASSERT_EQ(dialogs.count("error"), 2u);
+    EXPECT_EQ(dialogs.shown.back().title, "打开文件错误");
+}
+
+}  // namespace
+
+#include "ui/progress_view.h"
+
+namespace {
+
+TEST(ProgressView, AppearsOnlyWhenTheWorkLasts) {
+    ui::HookedWindow host;
+    ui::ProgressView quick(&host, QStringLiteral("正在导入数据……"));
+    quick.callback()(10, 100);
+    EXPECT_FALSE(quick.shown());
+
+    ui::ProgressView slow(&host, QStringLiteral("正在导入数据……"));
+    slow.show_at_once();
+    store::Progress report = slow.callback();
+    report(0, 0);  // amount not known yet
+    report(50, 100);
+    report(500, 100);
+    EXPECT_TRUE(slow.shown());
+}
+
+}  // namespace
