@@ -43,29 +43,42 @@ class Package {
     Package(const Package&) = delete;
     Package& operator=(const Package&) = delete;
 
-    // The whole content of a part, or no value when there is none.
-    std::optional<std::string> read(const std::string& name) const {
+    // A part opened for reading, with its size when known (else 0); null
+    // when there is no such part.
+    zip_file_t* open(const std::string& name, std::size_t& size) const {
         zip_int64_t index = ::zip_name_locate(zip_, name.c_str(), 0);
         if (index < 0) index = ::zip_name_locate(zip_, name.c_str(), ZIP_FL_NOCASE);
-        if (index < 0) return std::nullopt;
+        if (index < 0) return nullptr;
         zip_stat_t st;
         zip_stat_init(&st);
         if (::zip_stat_index(zip_, static_cast<zip_uint64_t>(index), 0, &st) != 0)
             throw Failure(reason::not_xlsx);
         zip_file_t* file = ::zip_fopen_index(zip_, static_cast<zip_uint64_t>(index), 0);
         if (!file) throw Failure(reason::not_xlsx);
+        size = (st.valid & ZIP_STAT_SIZE) ? static_cast<std::size_t>(st.size) : 0;
+        return file;
+    }
+
+    // The whole content of a part, or no value when there is none.
+    std::optional<std::string> read(const std::string& name) const {
+        std::size_t size = 0;
+        zip_file_t* file = open(name, size);
+        if (!file) return std::nullopt;
         std::string bytes;
-        if (st.valid & ZIP_STAT_SIZE) bytes.reserve(static_cast<std::size_t>(st.size));
-        char buffer[1 << 16];
+        std::size_t done = 0;
+        bytes.resize(size);
         while (true) {
-            zip_int64_t n = ::zip_fread(file, buffer, sizeof buffer);
+            if (done == bytes.size())
+                bytes.resize(std::max<std::size_t>(bytes.size() * 2, 1 << 16));
+            zip_int64_t n = ::zip_fread(file, bytes.data() + done, bytes.size() - done);
             if (n < 0) {
                 ::zip_fclose(file);
                 throw Failure(reason::not_xlsx);
             }
             if (n == 0) break;
-            bytes.append(buffer, static_cast<std::size_t>(n));
+            done += static_cast<std::size_t>(n);
         }
+        bytes.resize(done);
         ::zip_fclose(file);
         return bytes;
     }
@@ -474,8 +487,18 @@ void append_decoded(std::string_view raw, std::string& out) {
     }
 }
 
-// The raw value of the attribute of that local name in a tag's attribute text.
-std::optional<std::string_view> find_attribute(std::string_view attrs, std::string_view name) {
+// Equality of short names, without a call to memcmp.
+bool is(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
+// Calls visit(local name, raw value) for each attribute in a tag's attribute
+// text.
+template <class Visit>
+void for_each_attribute(std::string_view attrs, Visit&& visit) {
     std::size_t i = 0;
     auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
     while (i < attrs.size()) {
@@ -484,18 +507,26 @@ std::optional<std::string_view> find_attribute(std::string_view attrs, std::stri
         while (i < attrs.size() && attrs[i] != '=' && !blank(attrs[i])) ++i;
         std::string_view key = attrs.substr(start, i - start);
         while (i < attrs.size() && (blank(attrs[i]) || attrs[i] == '=')) ++i;
-        if (i >= attrs.size()) return std::nullopt;
+        if (i >= attrs.size()) return;
         char quote = attrs[i];
-        if (quote != '"' && quote != '\'') return std::nullopt;
+        if (quote != '"' && quote != '\'') return;
         std::size_t end = attrs.find(quote, i + 1);
-        if (end == std::string_view::npos) return std::nullopt;
+        if (end == std::string_view::npos) return;
         std::string_view value = attrs.substr(i + 1, end - i - 1);
         i = end + 1;
         auto colon = key.find(':');
         if (colon != std::string_view::npos) key.remove_prefix(colon + 1);
-        if (key == name) return value;
+        visit(key, value);
     }
-    return std::nullopt;
+}
+
+// The raw value of the attribute of that local name.
+std::optional<std::string_view> find_attribute(std::string_view attrs, std::string_view name) {
+    std::optional<std::string_view> found;
+    for_each_attribute(attrs, [&](std::string_view key, std::string_view value) {
+        if (!found && is(key, name)) found = value;
+    });
+    return found;
 }
 
 // "C5" -> column 3, row 5; a reference without digits leaves `row` as it is.
@@ -526,25 +557,162 @@ struct SheetContext {
     bool date1904 = false;
 };
 
-Table scan_sheet(std::string_view xml, const SheetContext& context, const Progress& progress) {
-    Table table;
-    std::size_t max_column = 0;
-    std::map<std::string, SharedFormula, std::less<>> shared;
-    Reporter report(progress, xml.size(), std::max<std::size_t>(xml.size() / 100, 1 << 16));
+// Reads the cells of a sheet's XML, handed over in parts that each end
+// with a row.
+class SheetScanner {
+  public:
+    SheetScanner(const SheetContext& context, const Progress& progress, std::size_t size)
+        : context_(context), report_(progress, size, std::max<std::size_t>(size / 100, 1 << 16)) {}
 
-    std::size_t row = 0, column = 0;
-    // The cell being read.
-    bool in_cell = false, in_is = false, in_phonetic = false;
-    bool has_v = false, has_f = false, has_is = false;
-    std::string_view type, style, f_type, f_si, f_ref;
-    std::string v_text, f_text, is_text;
-    std::string* capture = nullptr;
+    // Reads one part; false once the sheet's data has ended.
+    bool scan(std::string_view xml) {
+        std::size_t p = 0;
+        while (true) {
+            std::size_t lt = xml.find('<', p);
+            if (lt == std::string_view::npos) break;
+            if (capture) append_decoded(xml.substr(p, lt - p), *capture);
+            std::string_view rest = xml.substr(lt);
+            if (lt + 1 < xml.size() && (xml[lt + 1] == '!' || xml[lt + 1] == '?')) {
+                if (rest.starts_with("<!--")) {
+                    auto end = xml.find("-->", lt);
+                    if (end == std::string_view::npos) break;
+                    p = end + 3;
+                    continue;
+                }
+                if (rest.starts_with("<![CDATA[")) {
+                    auto end = xml.find("]]>", lt);
+                    if (end == std::string_view::npos) break;
+                    if (capture) capture->append(xml.substr(lt + 9, end - lt - 9));
+                    p = end + 3;
+                    continue;
+                }
+                auto end = xml.find('>', lt);
+                if (end == std::string_view::npos) break;
+                p = end + 1;
+                continue;
+            }
+            // The end of the tag; attribute values may hold '>'.
+            std::size_t gt = lt + 1;
+            char quote = 0;
+            for (; gt < xml.size(); ++gt) {
+                char c = xml[gt];
+                if (quote) {
+                    if (c == quote) quote = 0;
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (c == '>') {
+                    break;
+                }
+            }
+            if (gt >= xml.size()) throw Failure(reason::not_xlsx);
+            p = gt + 1;
+            bool closing = xml[lt + 1] == '/';
+            bool self_closing = xml[gt - 1] == '/';
+            std::size_t name_start = lt + 1 + (closing ? 1 : 0);
+            std::size_t name_end = name_start;
+            while (name_end < gt && xml[name_end] != ' ' && xml[name_end] != '\t' &&
+                   xml[name_end] != '\n' && xml[name_end] != '\r' && xml[name_end] != '/' &&
+                   xml[name_end] != '>')
+                ++name_end;
+            std::string_view name = xml.substr(name_start, name_end - name_start);
+            if (auto colon = name.find(':'); colon != std::string_view::npos)
+                name.remove_prefix(colon + 1);
+            std::string_view attrs = xml.substr(name_end, gt - name_end - (self_closing ? 1 : 0));
 
-    auto finish_cell = [&] {
+            if (closing) {
+                if (is(name, "c")) {
+                    if (in_cell) finish_cell();
+                    in_cell = false;
+                    capture = nullptr;
+                } else if (is(name, "v") || is(name, "f") || is(name, "t")) {
+                    capture = nullptr;
+                } else if (is(name, "is")) {
+                    in_is = false;
+                } else if (is(name, "rPh")) {
+                    in_phonetic = false;
+                } else if (is(name, "sheetData")) {
+                    return false;
+                }
+                continue;
+            }
+            if (is(name, "row")) {
+                auto r = find_attribute(attrs, "r");
+                std::size_t number = 0;
+                if (r &&
+                    std::from_chars(r->data(), r->data() + r->size(), number).ec == std::errc() &&
+                    number > 0) {
+                    if (number > kMaxRows) throw Failure(reason::not_xlsx);
+                    row = number;
+                } else {
+                    ++row;
+                }
+                column = 0;
+                report_(offset_ + lt);
+            } else if (is(name, "c")) {
+                if (row == 0) row = 1;
+                std::optional<std::string_view> r;
+                type = "n";
+                style = {};
+                for_each_attribute(attrs, [&](std::string_view key, std::string_view value) {
+                    if (is(key, "r"))
+                        r = value;
+                    else if (is(key, "t"))
+                        type = value;
+                    else if (is(key, "s"))
+                        style = value;
+                });
+                std::size_t next_column = column + 1;
+                if (r) {
+                    if (!parse_reference(*r, next_column, row)) throw Failure(reason::not_xlsx);
+                } else if (next_column > kMaxColumns) {
+                    throw Failure(reason::not_xlsx);
+                }
+                column = next_column;
+                has_v = has_f = has_is = false;
+                in_is = in_phonetic = false;
+                v_text.clear();
+                f_text.clear();
+                is_text.clear();
+                capture = nullptr;
+                in_cell = !self_closing;
+            } else if (!in_cell) {
+                continue;
+            } else if (is(name, "v")) {
+                has_v = true;
+                capture = self_closing ? nullptr : &v_text;
+            } else if (is(name, "f")) {
+                has_f = true;
+                f_type = find_attribute(attrs, "t").value_or("");
+                f_si = find_attribute(attrs, "si").value_or("");
+                f_ref = find_attribute(attrs, "ref").value_or("");
+                capture = self_closing ? nullptr : &f_text;
+            } else if (is(name, "is")) {
+                in_is = has_is = !self_closing;
+                has_is = true;
+            } else if (is(name, "rPh")) {
+                in_phonetic = !self_closing;
+            } else if (is(name, "t") && in_is && !in_phonetic) {
+                capture = self_closing ? nullptr : &is_text;
+            }
+        }
+        offset_ += xml.size();
+        return true;
+    }
+
+    // Every row from the first to the last used one, each as wide as the
+    // widest.
+    Table finish() {
+        report_(report_.total());
+        for (Row& cells : table) cells.resize(max_column);
+        return std::move(table);
+    }
+
+  private:
+    void finish_cell() {
         Json value;
         if (has_f) {
             std::string formula = std::move(f_text);
-            if (f_type == "shared" && !f_si.empty()) {
+            if (is(f_type, "shared") && !f_si.empty()) {
                 auto it = shared.find(f_si);
                 if (!f_ref.empty() || it == shared.end()) {
                     shared[std::string(f_si)] = {formula, row, column};
@@ -557,20 +725,20 @@ Table scan_sheet(std::string_view xml, const SheetContext& context, const Progre
                 }
             }
             value = "=" + formula;
-        } else if (type == "inlineStr") {
+        } else if (is(type, "inlineStr")) {
             if (has_is) value = unescape_text(std::move(is_text));
         } else if (has_v) {
-            if (type == "s") {
+            if (is(type, "s")) {
                 std::size_t index = 0;
                 auto res = std::from_chars(v_text.data(), v_text.data() + v_text.size(), index);
-                if (res.ec != std::errc() || index >= context.strings.size())
+                if (res.ec != std::errc() || index >= context_.strings.size())
                     throw Failure(reason::not_xlsx);
-                value = context.strings[index];
-            } else if (type == "str" || type == "e") {
+                value = context_.strings[index];
+            } else if (is(type, "str") || is(type, "e")) {
                 value = unescape_text(std::move(v_text));
-            } else if (type == "b") {
+            } else if (is(type, "b")) {
                 value = (v_text == "1" || v_text == "true") ? 1.0 : 0.0;
-            } else if (type == "d") {
+            } else if (is(type, "d")) {
                 std::string text = std::move(v_text);
                 std::replace(text.begin(), text.end(), 'T', ' ');
                 value = text;
@@ -590,8 +758,10 @@ Table scan_sheet(std::string_view xml, const SheetContext& context, const Progre
                     if (!style.empty() &&
                         std::from_chars(style.data(), style.data() + style.size(), s).ec ==
                             std::errc() &&
-                        s < context.date_kinds.size() && context.date_kinds[s] != DateKind::none) {
-                        if (auto text = date_text(number, context.date1904, context.date_kinds[s]))
+                        s < context_.date_kinds.size() &&
+                        context_.date_kinds[s] != DateKind::none) {
+                        if (auto text =
+                                date_text(number, context_.date1904, context_.date_kinds[s]))
                             value = std::move(*text);
                     }
                 }
@@ -600,134 +770,73 @@ Table scan_sheet(std::string_view xml, const SheetContext& context, const Progre
         if (value.is_null()) return;
         if (table.size() < row) table.resize(row);
         Row& cells = table[row - 1];
-        if (cells.size() < column) cells.resize(column);
+        if (cells.size() < column) {
+            if (cells.capacity() < column) cells.reserve(std::max(column, max_column));
+            cells.resize(column);
+        }
         cells[column - 1] = std::move(value);
         max_column = std::max(max_column, column);
-    };
-
-    std::size_t p = 0;
-    while (true) {
-        std::size_t lt = xml.find('<', p);
-        if (lt == std::string_view::npos) break;
-        if (capture) append_decoded(xml.substr(p, lt - p), *capture);
-        std::string_view rest = xml.substr(lt);
-        if (rest.starts_with("<!--")) {
-            auto end = xml.find("-->", lt);
-            if (end == std::string_view::npos) break;
-            p = end + 3;
-            continue;
-        }
-        if (rest.starts_with("<![CDATA[")) {
-            auto end = xml.find("]]>", lt);
-            if (end == std::string_view::npos) break;
-            if (capture) capture->append(xml.substr(lt + 9, end - lt - 9));
-            p = end + 3;
-            continue;
-        }
-        if (rest.starts_with("<?") || rest.starts_with("<!")) {
-            auto end = xml.find('>', lt);
-            if (end == std::string_view::npos) break;
-            p = end + 1;
-            continue;
-        }
-        // The end of the tag; attribute values may hold '>'.
-        std::size_t gt = lt + 1;
-        char quote = 0;
-        for (; gt < xml.size(); ++gt) {
-            char c = xml[gt];
-            if (quote) {
-                if (c == quote) quote = 0;
-            } else if (c == '"' || c == '\'') {
-                quote = c;
-            } else if (c == '>') {
-                break;
-            }
-        }
-        if (gt >= xml.size()) throw Failure(reason::not_xlsx);
-        p = gt + 1;
-        bool closing = xml[lt + 1] == '/';
-        bool self_closing = xml[gt - 1] == '/';
-        std::size_t name_start = lt + 1 + (closing ? 1 : 0);
-        std::size_t name_end = name_start;
-        while (name_end < gt && xml[name_end] != ' ' && xml[name_end] != '\t' &&
-               xml[name_end] != '\n' && xml[name_end] != '\r' && xml[name_end] != '/' &&
-               xml[name_end] != '>')
-            ++name_end;
-        std::string_view name = xml.substr(name_start, name_end - name_start);
-        if (auto colon = name.find(':'); colon != std::string_view::npos)
-            name.remove_prefix(colon + 1);
-        std::string_view attrs = xml.substr(name_end, gt - name_end - (self_closing ? 1 : 0));
-
-        if (closing) {
-            if (name == "c") {
-                if (in_cell) finish_cell();
-                in_cell = false;
-                capture = nullptr;
-            } else if (name == "v" || name == "f" || name == "t") {
-                capture = nullptr;
-            } else if (name == "is") {
-                in_is = false;
-            } else if (name == "rPh") {
-                in_phonetic = false;
-            } else if (name == "sheetData") {
-                break;
-            }
-            continue;
-        }
-        if (name == "row") {
-            auto r = find_attribute(attrs, "r");
-            std::size_t number = 0;
-            if (r && std::from_chars(r->data(), r->data() + r->size(), number).ec == std::errc() &&
-                number > 0) {
-                if (number > kMaxRows) throw Failure(reason::not_xlsx);
-                row = number;
-            } else {
-                ++row;
-            }
-            column = 0;
-            report(lt);
-        } else if (name == "c") {
-            if (row == 0) row = 1;
-            auto r = find_attribute(attrs, "r");
-            std::size_t next_column = column + 1;
-            if (r) {
-                if (!parse_reference(*r, next_column, row)) throw Failure(reason::not_xlsx);
-            } else if (next_column > kMaxColumns) {
-                throw Failure(reason::not_xlsx);
-            }
-            column = next_column;
-            type = find_attribute(attrs, "t").value_or("n");
-            style = find_attribute(attrs, "s").value_or("");
-            has_v = has_f = has_is = false;
-            in_is = in_phonetic = false;
-            v_text.clear();
-            f_text.clear();
-            is_text.clear();
-            capture = nullptr;
-            in_cell = !self_closing;
-        } else if (!in_cell) {
-            continue;
-        } else if (name == "v") {
-            has_v = true;
-            capture = self_closing ? nullptr : &v_text;
-        } else if (name == "f") {
-            has_f = true;
-            f_type = find_attribute(attrs, "t").value_or("");
-            f_si = find_attribute(attrs, "si").value_or("");
-            f_ref = find_attribute(attrs, "ref").value_or("");
-            capture = self_closing ? nullptr : &f_text;
-        } else if (name == "is") {
-            in_is = has_is = !self_closing;
-            has_is = true;
-        } else if (name == "rPh") {
-            in_phonetic = !self_closing;
-        } else if (name == "t" && in_is && !in_phonetic) {
-            capture = self_closing ? nullptr : &is_text;
-        }
     }
-    report(xml.size());
-    for (Row& cells : table) cells.resize(max_column);
-    return table;
+
+    const SheetContext& context_;
+    Reporter report_;
+    std::size_t offset_ = 0;
+    Table table;
+    std::size_t max_column = 0;
+    std::map<std::string, SharedFormula, std::less<>> shared;
+    std::size_t row = 0, column = 0;
+    // The cell being read.
+    bool in_cell = false, in_is = false, in_phonetic = false;
+    bool has_v = false, has_f = false, has_is = false;
+    std::string_view type, style, f_type, f_si, f_ref;
+    std::string v_text, f_text, is_text;
+    std::string* capture = nullptr;
+};
+
+// Where the last complete row of `xml` ends ("</row>", with any prefix), or 0.
+std::size_t end_of_last_row(std::string_view xml) {
+    std::size_t pos = xml.rfind("row>");
+    while (pos != std::string_view::npos && pos > 0) {
+        std::size_t lt = xml.rfind('<', pos);
+        if (lt != std::string_view::npos && lt + 1 < xml.size() && xml[lt + 1] == '/' &&
+            (pos == lt + 2 || xml[pos - 1] == ':'))
+            return pos + 4;
+        pos = xml.rfind("row>", pos - 1);
+    }
+    return 0;
+}
+
+// Decompresses the sheet a megabyte at a time and reads each stretch of
+// whole rows as it comes.
+Table scan_sheet(const Package& package, const std::string& part, const SheetContext& context,
+                 const Progress& progress) {
+    std::size_t size = 0;
+    zip_file_t* file = package.open(part, size);
+    if (!file) throw Failure(reason::not_xlsx);
+    SheetScanner scanner(context, progress, size);
+    constexpr std::size_t kChunk = 1 << 20;
+    std::string buffer;
+    try {
+        while (true) {
+            std::size_t kept = buffer.size();
+            buffer.resize(kept + kChunk);
+            zip_int64_t n = ::zip_fread(file, buffer.data() + kept, kChunk);
+            if (n < 0) throw Failure(reason::not_xlsx);
+            buffer.resize(kept + static_cast<std::size_t>(n));
+            bool done = n == 0;
+            std::size_t cut = done ? buffer.size() : end_of_last_row(buffer);
+            if (cut > 0) {
+                if (!scanner.scan(std::string_view(buffer).substr(0, cut))) break;
+                buffer.erase(0, cut);
+            }
+            if (done) break;
+        }
+    } catch (...) {
+        ::zip_fclose(file);
+        throw;
+    }
+    ::zip_fclose(file);
+    return scanner.finish();
 }
 
 }  // namespace
@@ -766,10 +875,8 @@ Table read_xlsx(const std::string& path, const Progress& progress) {
     if (const Relationship* styles = of_type(rels, "/styles"))
         date_kinds = cell_date_kinds(package, styles->target);
 
-    auto sheet = package.read(sheet_rel->second.target);
-    if (!sheet) throw Failure(reason::not_xlsx);
     SheetContext context{strings, date_kinds, date1904 == "1" || date1904 == "true"};
-    return scan_sheet(*sheet, context, progress);
+    return scan_sheet(package, sheet_rel->second.target, context, progress);
 }
 
 }  // namespace store::import

@@ -70,24 +70,30 @@ Json map_rows(std::vector<Row*>& rows) {
         }
     }
 
+    // A column that gives more than one field (a column 氮磷 gives both) is
+    // copied for all but its last field.
+    std::vector<std::size_t> last_field(header.size(), 0);
+    for (std::size_t f = 0; f < fields.size(); ++f)
+        if (column[f] >= 0) last_field[static_cast<std::size_t>(column[f])] = f;
+
     for (std::size_t r = 1; r < rows.size(); ++r) {
         Row& row = *rows[r];
-        Json record = Json::object();
+        // Built as a plain list of fields: they are distinct, so no lookups.
+        Json::object_t record;
+        record.reserve(fields.size());
         for (std::size_t f = 0; f < fields.size(); ++f) {
             if (column[f] < 0) {
-                record[fields[f]] = "";
+                record.emplace_back(fields[f], "");
                 continue;
             }
             auto c = static_cast<std::size_t>(column[f]);
             if (c >= row.size()) throw Failure(reason::short_row);
-            // Two fields may share a column (pH值 holds neither 氮 nor 磷, but
-            // a column 氮磷 would give both), so copy rather than move.
-            Json value = row[c];
+            Json value = last_field[c] == f ? std::move(row[c]) : row[c];
             read_number(value);
-            record[fields[f]] = std::move(value);
+            record.emplace_back(fields[f], std::move(value));
         }
         Row().swap(row);
-        records.push_back(std::move(record));
+        records.push_back(Json(std::move(record)));
     }
     return records;
 }

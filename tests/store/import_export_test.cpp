@@ -311,6 +311,38 @@ TEST(SoilExport, WorkbookReadsBack) {
     EXPECT_EQ(outcome.records[0]["钠"], "");
 }
 
+// Thousands of records: the sheet is read a stretch at a time, and rows must
+// come through whole wherever a stretch ends.
+TEST(SoilExport, LargeWorkbookRoundTrip) {
+    TempDir dir;
+    Json records = Json::array();
+    for (int i = 0; i < 6000; ++i) {
+        Json r = Json::object();
+        for (std::size_t c = 0; c < store::kExportColumns.size(); ++c) {
+            std::string column(store::kExportColumns[c]);
+            if (c < store::kFirstNumericExportColumn)
+                r[column] = column + "<&>" + std::to_string(i * 7 + c);
+            else
+                r[column] = (i * 31 + static_cast<int>(c)) / 8.0;
+        }
+        r["地块"] = static_cast<double>(i);
+        records.push_back(std::move(r));
+    }
+    Json bank = bank_with(records);
+    fs::path path = dir / "big.xlsx";
+    ASSERT_EQ(store::write_export_workbook(store::export_table(bank), path.string()), "");
+    store::ImportOutcome outcome = store::read_soil_file(path.string());
+    ASSERT_EQ(outcome.records.size(), records.size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        Json expected = records[i];
+        expected["硒"] = "";
+        expected["钠"] = "";
+        Json got = Json::object();
+        for (const auto& [key, value] : expected.items()) got[key] = outcome.records[i][key];
+        ASSERT_EQ(got, expected) << "record " << i;
+    }
+}
+
 TEST(SoilExport, FailedWriteLeavesNothing) {
     TempDir dir;
     Json bank = bank_with(Json::array());
