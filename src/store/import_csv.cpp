@@ -91,7 +91,8 @@ std::string read_csv_text(const std::string& path) {
     return text;
 }
 
-Table parse_csv(std::string_view text) {
+Table parse_csv(std::string_view text, const Progress& progress) {
+    Reporter report(progress, text.size(), 1 << 20);
     Table table;
     Row row;
     std::string cell;
@@ -145,6 +146,7 @@ Table parse_csv(std::string_view text) {
         }
         if (c == '\n' || c == '\r') {
             end_line();
+            report(i);
             i += (c == '\r' && i + 1 < n && text[i + 1] == '\n') ? 2 : 1;
             continue;
         }
@@ -161,6 +163,7 @@ Table parse_csv(std::string_view text) {
         cell.append(text.substr(start, i - start));
     }
     if (line_has_cell || !row.empty()) end_line();
+    report(text.size());
     return table;
 }
 

@@ -182,7 +182,8 @@ std::string unescape_text(std::string text) {
         unsigned code = 0;
         if (text[i] == '_' && i + 6 < text.size() && text[i + 1] == 'x' && text[i + 6] == '_' &&
             std::from_chars(text.data() + i + 2, text.data() + i + 6, code, 16).ptr ==
-                text.data() + i + 6) {
+                text.data() + i + 6 &&
+            (code < 0xD800 || code > 0xDFFF)) {
             if (code < 0x80) {
                 out += static_cast<char>(code);
             } else if (code < 0x800) {
@@ -222,6 +223,7 @@ std::vector<std::string> shared_strings(const Package& package, const std::strin
         std::string text;
         string_item_text(si, text);
         out.push_back(unescape_text(std::move(text)));
+        if (!is_utf8(out.back())) throw Failure(reason::not_xlsx);
     }
     return out;
 }
@@ -768,6 +770,9 @@ class SheetScanner {
             }
         }
         if (value.is_null()) return;
+        // Shared strings were checked when they were read.
+        if (value.is_string() && !is(type, "s") && !is_utf8(value.get_ref<const std::string&>()))
+            throw Failure(reason::not_xlsx);
         if (table.size() < row) table.resize(row);
         Row& cells = table[row - 1];
         if (cells.size() < column) {

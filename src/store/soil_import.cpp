@@ -131,10 +131,10 @@ Json table_records(Table& table, bool csv) {
     return map_rows(rows);
 }
 
-Json csv_records(const std::string& path) {
+Json csv_records(const std::string& path, const Progress& progress) {
     std::string text = read_csv_text(path);
     try {
-        Table table = parse_csv(text);
+        Table table = parse_csv(text, progress);
         return table_records(table, true);
     } catch (const Failure& first) {
         // Again, with the first row as the column-name row and every later
@@ -198,7 +198,7 @@ ImportOutcome read_soil_file(const std::string& file_path, const Progress& progr
                 break;
             }
             case import::Kind::csv:
-                outcome.records = import::csv_records(path);
+                outcome.records = import::csv_records(path, progress);
                 break;
             case import::Kind::txt:
                 outcome.records = import::txt_records(path);

@@ -160,6 +160,24 @@ TEST(SoilImport, HandMadeWorkbook) {
     EXPECT_EQ(store::read_soil_file(path.string()).reason, reason::no_header);
 }
 
+// A workbook whose texts are not UTF-8 is damaged: nothing of it is taken.
+TEST(SoilImport, WorkbookWithBrokenTextIsRejected) {
+    TempDir dir;
+    fs::path path = dir / "broken.xlsx";
+    write_package(
+        path,
+        {
+            {"xl/workbook.xml",
+             R"(<workbook xmlns:r="r"><sheets><sheet r:id="rId1"/></sheets></workbook>)"},
+            {"xl/_rels/workbook.xml.rels",
+             R"(<Relationships><Relationship Id="rId1" Type="t/worksheet" Target="sheet.xml"/></Relationships>)"},
+            {"xl/sheet.xml",
+             "<worksheet><sheetData><row><c "
+             "t=\"inlineStr\"><is><t>\xFF</t></is></c></row></sheetData></worksheet>"},
+        });
+    EXPECT_EQ(store::read_soil_file(path.string()).reason, reason::not_xlsx);
+}
+
 TEST(SoilImport, CsvCells) {
     using store::import::parse_csv;
     struct Case {
