@@ -25,6 +25,9 @@ QComboBox* editable_combo(QWidget* parent) {
     auto* box = new QComboBox(parent);
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
+    // A typed name is taken as typed: completing "李" to "李村" would start a
+    // record at the wrong place or pick another fertilizer.
+    box->setCompleter(nullptr);
     box->lineEdit()->setAlignment(Qt::AlignCenter);
     box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
     box->setMinimumWidth(8);

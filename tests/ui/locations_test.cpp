@@ -161,4 +161,17 @@ TEST_F(Locations, ReturnOnAnOfferedTextMovesOn) {
     EXPECT_EQ(state.data_bank_施肥["土壤养分"].size(), 1u);
 }
 
+TEST_F(Locations, ATypedPrefixOfAnOfferedNameIsTakenAsTyped) {
+    places({{"山东", "济南", "", "", "", "", "12"}});
+    open();
+    choose(0, "山东");
+    box(6)->setFocus();
+    box(6)->lineEdit()->clear();
+    QTest::keyClicks(box(6)->lineEdit(), QStringLiteral("1"));  // no completion to "12"
+    EXPECT_EQ(text(6), "1");
+    QTest::keyClick(box(6)->lineEdit(), Qt::Key_Return);
+    ASSERT_EQ(state.data_bank_施肥["土壤养分"].size(), 2u);
+    EXPECT_EQ(record(1)["地块"], "1");
+}
+
 }  // namespace
