@@ -161,7 +161,7 @@ Json txt_records(const std::string& path) {
     Json records = Json::array();
     for (Json& element : *value)
         if (element.is_object()) records.push_back(std::move(element));
-    if (records.empty() && !value->empty()) throw Failure(reason::no_objects);
+    if (records.empty()) throw Failure(reason::no_objects);
     return records;
 }
 

@@ -249,6 +249,7 @@ TEST(SoilImport, TextFilesAndFailures) {
         {"object.txt", R"({"省":"山东"})", Json::array(), reason::not_list},
         {"broken.txt", "[{", Json::array(), reason::not_list},
         {"numbers.txt", "[1, 2]", Json::array(), reason::no_objects},
+        {"empty.txt", "[]", Json::array(), reason::no_objects},
         {"latin1.txt", "[\"\xE9\"]", Json::array(), reason::not_utf8},
         {"notes.doc", "省,氮\n山东,1\n", Json::array(), reason::kind},
         {"table.csv.xlsx", "省,氮\n山东,1\n", Json::array(), reason::not_xlsx},
