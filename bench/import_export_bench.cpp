@@ -18,6 +18,7 @@
 #include <string>
 
 #include "records/record_import.h"
+#include "sample_records.h"
 #include "store/app_state.h"
 #include "store/soil_export.h"
 #include "store/soil_import.h"
@@ -29,32 +30,7 @@ using calc::Json;
 
 constexpr int kRecords = 100000;
 
-Json make_records() {
-    std::mt19937 rng(7);
-    std::uniform_real_distribution<double> value(0.0, 200.0);
-    const char* provinces[] = {"山东省", "河南省", "河北省", "辽宁省"};
-    const char* cities[] = {"青岛市", "临沂市", "烟台市", "驻马店市", "开封市"};
-    Json records = Json::array();
-    for (int i = 0; i < kRecords; ++i) {
-        Json r = Json::object();
-        r["省"] = provinces[i % 4];
-        r["市"] = cities[i % 5];
-        r["县"] = "莒南县";
-        r["乡"] = "大店镇";
-        r["村"] = "村" + std::to_string(i / 40);
-        r["屯"] = "";
-        r["地块"] = static_cast<double>(i % 40 + 1);
-        for (const char* key : {"氮", "磷", "钾", "钙", "镁", "硫", "硼", "钼", "铁", "锌", "铜",
-                                "锰", "氯", "钴", "硅"})
-            r[key] = std::round(value(rng) * 100) / 100;
-        r["硒"] = "";
-        r["钠"] = "";
-        r["有机质"] = std::round(value(rng)) / 10;
-        r["pH"] = 5.5 + (i % 30) / 10.0;
-        records.push_back(std::move(r));
-    }
-    return records;
-}
+Json make_records() { return bench_support::sample_records(kRecords, 7, true); }
 
 // The export table written without constant memory, so that texts go to the
 // shared strings as spreadsheet programs write them.

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <random>
 
+#include "sample_records.h"
 #include "store/backup.h"
 #include "store/data_bank.h"
 #include "store/files.h"
@@ -29,30 +30,8 @@ constexpr int kRecords = 10000;
 constexpr int kBackups = 60;
 
 Json make_bank() {
-    std::mt19937 rng(42);
-    std::uniform_real_distribution<double> value(0.0, 200.0);
-    const char* provinces[] = {"山东省", "河南省", "河北省", "辽宁省"};
-    const char* cities[] = {"青岛市", "临沂市", "烟台市", "驻马店市", "开封市"};
     Json bank = Json::object();
-    Json records = Json::array();
-    for (int i = 0; i < kRecords; ++i) {
-        Json r = Json::object();
-        r["省"] = provinces[i % 4];
-        r["市"] = cities[i % 5];
-        r["县"] = "莒南县";
-        r["乡"] = "大店镇";
-        r["村"] = "村" + std::to_string(i / 40);
-        r["屯"] = "";
-        r["地块"] = std::to_string(i % 40 + 1);
-        for (const char* key : {"氮", "磷", "钾", "钙", "镁", "硫", "硼", "钼", "铁", "锌", "铜",
-                                "锰", "氯", "钴", "硅"})
-            r[key] = std::round(value(rng) * 100) / 100;
-        r["硒"] = "";
-        r["钠"] = "";
-        r["有机质"] = std::round(value(rng)) / 10;
-        r["pH"] = 5.5 + (i % 30) / 10.0;
-        records.push_back(std::move(r));
-    }
+    Json records = bench_support::sample_records(kRecords, 42, false);
     bank["土壤养分"] = std::move(records);
     bank["作物养分"] = Json{{"花生", Json{{"收获物", "荚果"}, {"氮(N)", 6.8}}}};
     return bank;

@@ -12,8 +12,7 @@
 #include "store/json_form.h"
 #include "store/restore.h"
 #include "store/soil_import.h"
-#include "support/seed_bank.h"
-#include "support/temp_dir.h"
+#include "support/main_window_fixture.h"
 #include "ui/hooked_window.h"
 #include "ui/main_window.h"
 
@@ -22,39 +21,19 @@ namespace {
 namespace fs = std::filesystem;
 using calc::Json;
 using testing_support::read_text;
-using testing_support::TempDir;
 using testing_support::write_text;
 
-class DataMenu : public ::testing::Test {
+class DataMenu : public testing_support::MainWindowFixture {
 protected:
-    TempDir data;
-    store::AppState state;
-    ui::ScriptedDialogs dialogs;
-    ui::RecordingOpener opener;
-    std::unique_ptr<ui::HookedWindow> host;
-    ui::功能窗体类* w = nullptr;
-
     void SetUp() override {
-        state.app_name = "花生Ardavel";
-        state.para_name = store::soil_record_fields();
-        state.back_path = data.path().string();
-        state.data_path_施肥 = (data / "data_bank_施肥.txt").string();
-        state.record_path = (data / "当前记录位置备份.txt").string();
-        state.install_path = (testing_support::source_dir() / "data").string();
+        MainWindowFixture::SetUp();
         Json record = Json::object();
         for (const auto& field : state.para_name) record[field] = "";
         record["省"] = "山东";
         record["钾"] = "45";
         record["钠"] = "abc";
-        state.data_bank_施肥 = testing_support::seed_bank();
         state.data_bank_施肥["土壤养分"] = Json::array({record});
-        host = std::make_unique<ui::HookedWindow>();
-        ui::功能窗体类::Services services{state, dialogs, opener, data.path(), nullptr, nullptr,
-                                          nullptr};
-        w = new ui::功能窗体类(state.current_crop, host.get(), std::move(services));
-        host->resize(1000, 600);
-        host->show();
-        QApplication::processEvents();
+        open();
     }
     void trigger(const char* text) {
         for (QAction* a : w->menu()->actions())
@@ -62,7 +41,6 @@ protected:
         ADD_FAILURE() << "no menu item " << text;
     }
     std::size_t count() const { return records::record_count(state.data_bank_施肥); }
-    std::string counter() const { return w->当前记录()->text().toStdString(); }
 };
 
 TEST_F(DataMenu, ImportAddsNewRecordsOnceAndShowsTheLast) {

@@ -9,35 +9,18 @@
 
 #include "store/files.h"
 #include "store/json_form.h"
-#include "support/seed_bank.h"
-#include "support/temp_dir.h"
+#include "support/main_window_fixture.h"
 #include "ui/hooked_window.h"
 #include "ui/main_window.h"
 
 namespace {
 
 using calc::Json;
-using testing_support::TempDir;
 using Strings = std::vector<std::string>;
 
-using testing_support::seed_bank;
 
-class Locations : public ::testing::Test {
+class Locations : public testing_support::MainWindowFixture {
   protected:
-    TempDir data;
-    store::AppState state;
-    ui::ScriptedDialogs dialogs;
-    ui::RecordingOpener opener;
-    std::unique_ptr<ui::HookedWindow> host;
-    ui::功能窗体类* w = nullptr;
-
-    void SetUp() override {
-        state.app_name = "花生Ardavel";
-        state.para_name = store::soil_record_fields();
-        state.back_path = data.path().string();
-        state.install_path = (testing_support::source_dir() / "data").string();
-        state.data_bank_施肥 = seed_bank();
-    }
     void places(const std::vector<Strings>& rows) {
         Json list = Json::array();
         for (const auto& row : rows) {
@@ -47,15 +30,6 @@ class Locations : public ::testing::Test {
             list.push_back(r);
         }
         state.data_bank_施肥["土壤养分"] = list;
-    }
-    void open() {
-        host = std::make_unique<ui::HookedWindow>();
-        ui::功能窗体类::Services services{state,   dialogs, opener, data.path(),
-                                          nullptr, nullptr, nullptr};
-        w = new ui::功能窗体类(state.current_crop, host.get(), std::move(services));
-        host->resize(1000, 600);
-        host->show();
-        QApplication::processEvents();
     }
     QComboBox* box(int level) const { return w->location_field(level); }
     Strings list(int level) const {

@@ -15,35 +15,17 @@
 #include "calc/numbers.h"
 #include "store/files.h"
 #include "store/json_form.h"
-#include "support/seed_bank.h"
-#include "support/temp_dir.h"
+#include "support/main_window_fixture.h"
 #include "ui/hooked_window.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using calc::Json;
-using testing_support::TempDir;
 
-using testing_support::seed_bank;
 
-class MainWindow : public ::testing::Test {
+class MainWindow : public testing_support::MainWindowFixture {
 protected:
-    TempDir data;
-    store::AppState state;
-    ui::ScriptedDialogs dialogs;
-    ui::RecordingOpener opener;
-    std::vector<calc::FormulaResult> reports;
-    std::unique_ptr<ui::HookedWindow> host;
-    ui::功能窗体类* w = nullptr;
-
-    void SetUp() override {
-        state.app_name = "花生Ardavel";
-        state.para_name = store::soil_record_fields();
-        state.back_path = data.path().string();
-        state.install_path = (testing_support::source_dir() / "data").string();
-        state.data_bank_施肥 = seed_bank();
-    }
     // Keeps the first `n` seed records, repeating them when more are asked for.
     void keep_records(size_t n) {
         Json all = state.data_bank_施肥["土壤养分"];
@@ -55,16 +37,6 @@ protected:
         }
         state.data_bank_施肥["土壤养分"] = list;
     }
-    void open() {
-        host = std::make_unique<ui::HookedWindow>();
-        ui::功能窗体类::Services services{state, dialogs, opener, data.path(), nullptr, nullptr,
-                                         [this](const calc::FormulaResult& r) { reports.push_back(r); }};
-        w = new ui::功能窗体类(state.current_crop, host.get(), std::move(services));
-        host->resize(1000, 600);
-        host->show();
-        QApplication::processEvents();
-    }
-    std::string counter() const { return w->当前记录()->text().toStdString(); }
     std::string field(const char* name) const { return w->soil_field(name)->text().toStdString(); }
     const Json& record(size_t i) const { return state.data_bank_施肥["土壤养分"][i]; }
     void click(const char* text) {

@@ -16,6 +16,7 @@
 #include "records/soil_records.h"
 #include "store/backup.h"
 #include "store/json_form.h"
+#include "support/main_window_fixture.h"
 #include "support/temp_dir.h"
 #include "ui/main_window.h"
 
@@ -261,24 +262,10 @@ TEST_F(RestoreWindow, AFailedClearingIsReportedAndKeepsTheList) {
 
 // ---- the main window's menu items
 
-class MainWindowBackup : public ::testing::Test {
+class MainWindowBackup : public testing_support::MainWindowFixture {
 protected:
-    TempDir data;
-    store::AppState state;
-    ui::ScriptedDialogs dialogs;
-    ui::RecordingOpener opener;
-    std::unique_ptr<ui::HookedWindow> host;
-    ui::功能窗体类* w = nullptr;
-
     void SetUp() override {
-        state.app_name = "花生Ardavel";
-        state.para_name = store::soil_record_fields();
-        state.back_path = data.path().string();
-        state.data_path_施肥 = (data / "data_bank_施肥.txt").string();
-        state.record_path = (data / "当前记录位置备份.txt").string();
-        state.install_path = (testing_support::source_dir() / "data").string();
-        auto seed = store::read_file(testing_support::source_dir() / "data/data_bank_施肥(begin).txt");
-        state.data_bank_施肥 = store::parse_json(seed.value_or("{}")).value_or(Json::object());
+        MainWindowFixture::SetUp();
         Json list = Json::array();
         for (int i = 0; i < 3; ++i) {
             Json r = records::空白记录(state.para_name);
@@ -289,15 +276,6 @@ protected:
         state.data_bank_施肥["土壤养分"] = list;
         state.current_record_index = 1;
     }
-    void open() {
-        host = std::make_unique<ui::HookedWindow>();
-        ui::功能窗体类::Services services{state, dialogs, opener, data.path(), nullptr, nullptr, nullptr};
-        w = new ui::功能窗体类(state.current_crop, host.get(), std::move(services));
-        host->resize(1000, 600);
-        host->show();
-        QApplication::processEvents();
-    }
-    std::string counter() const { return w->当前记录()->text().toStdString(); }
 };
 
 TEST_F(MainWindowBackup, BackupAddsAnEntryAndSaysSo) {
