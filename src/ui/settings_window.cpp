@@ -68,8 +68,8 @@ void 设置窗体类::创建窗体类() {
     install_shared_look();
     auto* outer = new QVBoxLayout(window_);
     outer->setContentsMargins(0, 0, 0, 0);
-    // The window keeps the size it is given, as the other windows do.
-    outer->setSizeConstraint(QLayout::SetNoConstraint);
+    // The window may grow beyond the size it is given on a small screen:
+    // every field stays tall enough to read.
     outer->addWidget(this);
 
     auto* column = new QVBoxLayout(this);
