@@ -169,9 +169,9 @@ void 功能窗体类::soil_focus_in(const std::string& field) {
 }
 
 void 功能窗体类::soil_key_released(const std::string& field) {
-    const records::SoilField* spec = records::find_soil_field(crop_, field);
-    if (!spec) return;
-    records::Colour colour = records::soil_field_out(state_, *spec, soil_[field]->text().toStdString(),
+    const records::SoilField* definition = records::find_soil_field(crop_, field);
+    if (!definition) return;
+    records::Colour colour = records::soil_field_out(state_, *definition, soil_[field]->text().toStdString(),
                                                      value_in_, threshold_ == 1);
     if (colour != records::Colour::unchanged) set_red(soil_[field], colour == records::Colour::red);
 }
@@ -181,9 +181,9 @@ void 功能窗体类::soil_return(const std::string& field) {
         change_pH();
         return;
     }
-    const records::SoilField* spec = records::find_soil_field(crop_, field);
-    if (!spec || spec->next.empty()) return;
-    QLineEdit* next = soil_field(std::string(spec->next));
+    const records::SoilField* definition = records::find_soil_field(crop_, field);
+    if (!definition || definition->next.empty()) return;
+    QLineEdit* next = soil_field(std::string(definition->next));
     if (!next) return;
     next->setFocus();
     next->selectAll();
