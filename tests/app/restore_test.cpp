@@ -17,6 +17,7 @@
 #include "records/soil_records.h"
 #include "store/backup.h"
 #include "store/json_form.h"
+#include "support/menu.h"
 #include "support/temp_dir.h"
 #include "ui/restore_window.h"
 
@@ -38,11 +39,7 @@ Json bank(const std::string& province, int records) {
 // catalogue) to the data bank, so the tests compare the records.
 const Json& records_of(const Json& bank) { return bank.at("土壤养分"); }
 
-void trigger(const QMenuBar* menu, const char* text) {
-    for (QAction* a : menu->actions())
-        if (a->text() == QString::fromUtf8(text)) return a->trigger();
-    ADD_FAILURE() << "no menu item " << text;
-}
+using testing_support::trigger;
 
 class RestoreFlow : public ::testing::Test {
 protected:

@@ -13,6 +13,7 @@
 #include "store/restore.h"
 #include "store/soil_import.h"
 #include "support/main_window_fixture.h"
+#include "support/menu.h"
 #include "ui/hooked_window.h"
 #include "ui/main_window.h"
 
@@ -35,11 +36,7 @@ protected:
         state.data_bank_施肥["土壤养分"] = Json::array({record});
         open();
     }
-    void trigger(const char* text) {
-        for (QAction* a : w->menu()->actions())
-            if (a->text() == QString::fromUtf8(text)) return a->trigger();
-        ADD_FAILURE() << "no menu item " << text;
-    }
+    void trigger(const char* text) { testing_support::trigger(w->menu(), text); }
     std::size_t count() const { return records::record_count(state.data_bank_施肥); }
 };
 

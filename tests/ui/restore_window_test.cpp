@@ -17,6 +17,7 @@
 #include "store/backup.h"
 #include "store/json_form.h"
 #include "support/main_window_fixture.h"
+#include "support/menu.h"
 #include "support/temp_dir.h"
 #include "ui/main_window.h"
 
@@ -34,11 +35,7 @@ std::vector<std::string> menu_texts(const QMenuBar* menu) {
     return texts;
 }
 
-void trigger(const QMenuBar* menu, const char* text) {
-    for (QAction* a : menu->actions())
-        if (a->text() == QString::fromUtf8(text)) return a->trigger();
-    ADD_FAILURE() << "no menu item " << text;
-}
+using testing_support::trigger;
 
 Json bank(const std::string& province, int records) {
     Json list = Json::array();

@@ -1,0 +1,16 @@
+// Choosing a menu bar's item by its text, as a click would.
+#pragma once
+
+#include <QAction>
+#include <QMenuBar>
+#include <gtest/gtest.h>
+
+namespace testing_support {
+
+inline void trigger(const QMenuBar* menu, const char* text) {
+    for (QAction* a : menu->actions())
+        if (a->text() == QString::fromUtf8(text)) return a->trigger();
+    ADD_FAILURE() << "no menu item " << text;
+}
+
+}  // namespace testing_support
