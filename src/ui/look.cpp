@@ -1,6 +1,8 @@
 #include "ui/look.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QFont>
 #include <QFontDatabase>
 #include <QLabel>
@@ -84,6 +86,14 @@ void make_title_label(QLabel* label) {
 
 void set_label_font(QLabel* label, const QString& family, int point_size, bool bold) {
     label->setStyleSheet(QStringLiteral("QLabel { %1 }").arg(font_rule(family, point_size, bold)));
+}
+
+void set_field_font(QWidget* field, int point_size, const QString& family) {
+    QFont font(family);
+    font.setPointSize(std::max(point_size, 1));
+    field->setFont(font);
+    if (auto* box = qobject_cast<QComboBox*>(field); box && box->lineEdit())
+        box->lineEdit()->setFont(font);
 }
 
 void set_shared_fonts(const QString& button_family, int button_size, bool button_bold,

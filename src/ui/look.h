@@ -6,6 +6,7 @@
 #include <QString>
 
 class QLabel;
+class QWidget;
 
 namespace ui {
 
@@ -19,6 +20,10 @@ void make_title_label(QLabel* label);
 
 // A label's own font, which the shared styles do not override.
 void set_label_font(QLabel* label, const QString& family, int point_size, bool bold);
+
+// A field's font (at least 1 point), also on a combo box's own line edit,
+// which the program's style sheet keeps from inheriting it.
+void set_field_font(QWidget* field, int point_size, const QString& family = QStringLiteral("宋体"));
 
 // Changes the font of every button and every plain label of every window.
 void set_shared_fonts(const QString& button_family, int button_size, bool button_bold,

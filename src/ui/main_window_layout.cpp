@@ -48,15 +48,6 @@ QLabel* label(const char* text, QWidget* parent) {
     return l;
 }
 
-void set_font(QWidget* w, const char* family, int size) {
-    QFont f(QString::fromUtf8(family));
-    f.setPointSize(std::max(size, 1));
-    w->setFont(f);
-    // Under the program's style sheet a font does not reach a combo box's
-    // own line edit by itself.
-    if (auto* box = qobject_cast<QComboBox*>(w); box && box->lineEdit()) box->lineEdit()->setFont(f);
-}
-
 }  // namespace
 
 功能窗体类::功能窗体类(const std::string& crop, QWidget* host, Services services)
@@ -296,11 +287,11 @@ void 功能窗体类::设置目标产量(const std::string& crop) {
 
 void 功能窗体类::设置字体() {
     for (int i = 0; i < 12; ++i) {
-        set_font(肥料_[static_cast<size_t>(i)], "宋体", 16);
-        set_font(有效_[static_cast<size_t>(i)], "宋体", 16);
+        set_field_font(肥料_[static_cast<size_t>(i)], 16);
+        set_field_font(有效_[static_cast<size_t>(i)], 16);
     }
-    for (auto& [name, field] : soil_) set_font(field, "宋体", 16);
-    set_font(当前记录_, "宋体", 16);
+    for (auto& [name, field] : soil_) set_field_font(field, 16);
+    set_field_font(当前记录_, 16);
 }
 
 void 功能窗体类::title_label_configure(int width) {
@@ -311,12 +302,12 @@ void 功能窗体类::title_label_configure(int width) {
     set_label_font(title_soft_, QStringLiteral("微软雅黑"), std::max(title_font_size, 1), true);
     set_shared_fonts(QStringLiteral("微软雅黑"), std::max(font_size, 1), true, QStringLiteral("宋体"),
                      std::max(small_font_size, 1));
-    for (QComboBox* box : {目标产量_, 行穴距_, 肥料形态_, 养分含量_}) set_font(box, "宋体", font_size);
-    for (QComboBox* box : 肥料_) set_font(box, "宋体", font_size);
-    for (auto& [name, field] : soil_) set_font(field, "宋体", font_size);
-    for (QComboBox* box : 位置_) set_font(box, "宋体", font_size);
-    set_font(当前记录_, "宋体", font_size);
-    for (QLineEdit* e : 有效_) set_font(e, "宋体", small_font_size);
+    for (QComboBox* box : {目标产量_, 行穴距_, 肥料形态_, 养分含量_}) set_field_font(box, font_size);
+    for (QComboBox* box : 肥料_) set_field_font(box, font_size);
+    for (auto& [name, field] : soil_) set_field_font(field, font_size);
+    for (QComboBox* box : 位置_) set_field_font(box, font_size);
+    set_field_font(当前记录_, font_size);
+    for (QLineEdit* e : 有效_) set_field_font(e, small_font_size);
 }
 
 QLineEdit* 功能窗体类::soil_field(const std::string& name) const {

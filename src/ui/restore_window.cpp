@@ -1,7 +1,6 @@
 #include "ui/restore_window.h"
 
 #include <QComboBox>
-#include <QFont>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "store/restore.h"
+#include "ui/look.h"
 
 namespace ui {
 
@@ -32,11 +32,7 @@ namespace ui {
     history_ = new QComboBox(this);
     history_->setEditable(true);
     history_->setInsertPolicy(QComboBox::NoInsert);
-    const QFont font(QStringLiteral("宋体"), 28);
-    history_->setFont(font);
-    // Under the program's style sheet the font does not reach the combo
-    // box's own line edit by itself.
-    history_->lineEdit()->setFont(font);
+    set_field_font(history_, 28);
     history_->lineEdit()->setAlignment(Qt::AlignCenter);
     for (const std::string& key : store::backup_keys(store::backup_path(state_))) {
         history_->addItem(QString::fromStdString(key));

@@ -1,21 +1,10 @@
 #include "ui/settings_window_parts.h"
 
 #include <QComboBox>
-#include <QFont>
 #include <QLineEdit>
 #include <QScrollBar>
 
 namespace ui {
-
-void set_field_font(QWidget* field, int size) {
-    QFont font(QStringLiteral("宋体"));
-    font.setPointSize(size);
-    field->setFont(font);
-    // Under the program's style sheet a font does not reach a combo box's
-    // own line edit by itself.
-    if (auto* box = qobject_cast<QComboBox*>(field); box && box->lineEdit())
-        box->lineEdit()->setFont(font);
-}
 
 QLineEdit* shape_entry(QLineEdit* entry) {
     entry->setAlignment(Qt::AlignCenter);

@@ -16,8 +16,6 @@ namespace ui {
 
 inline QString q(const std::string& text) { return QString::fromStdString(text); }
 
-// 宋体 of the given size, also on a combo box's own line edit.
-void set_field_font(QWidget* field, int size);
 // A centred single-line entry that fills its grid cell.
 QLineEdit* grid_entry(QWidget* parent);
 // The same shaping for an entry made elsewhere.

@@ -13,12 +13,14 @@
 #include "ui/field_events.h"
 #include "ui/look.h"
 #include "ui/resize_hooks.h"
-#include "ui/settings_window_parts.h"
 
 namespace ui {
 
 namespace {
 
+QString q(const std::string& text) {
+    return QString::fromStdString(text);
+}
 std::string s(const QString& text) {
     return text.toStdString();
 }
