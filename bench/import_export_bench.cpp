@@ -20,8 +20,8 @@
 #include "records/record_import.h"
 #include "sample_records.h"
 #include "store/app_state.h"
-#include "store/soil_export.h"
-#include "store/soil_import.h"
+#include "records/soil_export.h"
+#include "records/soil_import.h"
 
 namespace {
 
@@ -60,9 +60,9 @@ struct Fixture {
     Fixture() {
         fs::create_directories(folder);
         bank["土壤养分"] = make_records();
-        table = store::export_table(bank);
+        table = records::export_table(bank);
         write_shared_strings_workbook(table, shared);
-        if (!store::write_export_workbook(table, inline_strings.string()).empty()) std::abort();
+        if (!formats::write_xlsx(table, inline_strings.string()).empty()) std::abort();
     }
 };
 
@@ -90,7 +90,7 @@ void BM_UnzipSheetOnly(benchmark::State& s) {
 
 void import(benchmark::State& s, const fs::path& path) {
     for (auto _ : s) {
-        store::ImportOutcome outcome = store::read_soil_file(path.string());
+        records::ImportOutcome outcome = records::read_soil_file(path.string());
         if (outcome.records.size() != kRecords) s.SkipWithError("wrong number of records");
         benchmark::DoNotOptimize(outcome);
     }
@@ -106,15 +106,15 @@ void BM_ImportXlsxInlineStrings(benchmark::State& s) {
 
 void BM_ExportTable(benchmark::State& s) {
     auto& f = fixture();
-    for (auto _ : s) benchmark::DoNotOptimize(store::export_table(f.bank));
+    for (auto _ : s) benchmark::DoNotOptimize(records::export_table(f.bank));
 }
 
 void BM_Export(benchmark::State& s) {
     auto& f = fixture();
     fs::path out = f.folder / "耕地参数表.xlsx";
     for (auto _ : s) {
-        Json table = store::export_table(f.bank);
-        std::string err = store::write_export_workbook(table, out.string());
+        Json table = records::export_table(f.bank);
+        std::string err = formats::write_xlsx(table, out.string());
         if (!err.empty()) s.SkipWithError(err.c_str());
     }
     s.counters["file_MB"] = static_cast<double>(fs::file_size(out)) / 1e6;

@@ -6,7 +6,7 @@
 
 #include <QApplication>
 
-#include "store/files.h"
+#include "files/files.h"
 #include "store/json_form.h"
 #include "ui/hooked_window.h"
 #include "ui/main_window.h"
@@ -22,7 +22,7 @@ struct Fixture {
     ui::RecordingOpener opener;
 
     Fixture() {
-        auto text = store::read_file(std::string(ARDAVEL_SOURCE_DIR) + "/data/data_bank_施肥(begin).txt");
+        auto text = files::read_file(std::string(ARDAVEL_SOURCE_DIR) + "/data/data_bank_施肥(begin).txt");
         state.data_bank_施肥 = store::parse_json(text.value_or("{}")).value_or(Json::object());
         state.app_name = "花生Ardavel";
         state.para_name = store::soil_record_fields();

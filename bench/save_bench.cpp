@@ -17,7 +17,7 @@
 #include "sample_records.h"
 #include "store/backup.h"
 #include "store/data_bank.h"
-#include "store/files.h"
+#include "files/files.h"
 #include "store/json_form.h"
 #include "store/startup.h"
 
@@ -53,7 +53,7 @@ struct Fixture {
         store::启动(state, home, install);
         state.data_bank_施肥 = make_bank();
         text = store::to_file_form(state.data_bank_施肥);
-        store::write_file_atomic(state.data_path_施肥, text);
+        files::write_file_atomic(state.data_path_施肥, text);
         fs::path backup = store::backup_path(state);
         for (int i = 0; i < kBackups; ++i) {
             char key[40];
@@ -61,7 +61,7 @@ struct Fixture {
             store::add_backup_entry(backup, key, text);
         }
         backup_size = fs::file_size(backup);
-        backup_index = store::read_file(index_file()).value_or("");
+        backup_index = files::read_file(index_file()).value_or("");
     }
     ~Fixture() { fs::remove_all(home); }
 
@@ -84,7 +84,7 @@ struct Fixture {
         struct stat st {};
         ::stat(backup.c_str(), &st);
         j["mtime_ns"] = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-        store::write_file_atomic(index_file(), store::to_file_form(j));
+        files::write_file_atomic(index_file(), store::to_file_form(j));
     }
 };
 
@@ -107,7 +107,7 @@ void BM_WriteBytesOnly(benchmark::State& s) {
 void BM_WriteBytesAtomically(benchmark::State& s) {
     auto& f = fixture();
     fs::path out = f.state.back_path + "/bytes-atomic.txt";
-    for (auto _ : s) store::write_file_atomic(out, f.text);
+    for (auto _ : s) files::write_file_atomic(out, f.text);
 }
 
 void BM_Load(benchmark::State& s) {
@@ -151,7 +151,7 @@ void BM_SaveWith61BackupsDropsOldest(benchmark::State& s) {
             std::snprintf(key, sizeof key, "2026-01-01T00:%02d:%02d.000001", i / 60, i % 60);
             store::add_backup_entry(store::backup_path(f.state), key, f.text);
         }
-        f.backup_index = store::read_file(f.index_file()).value_or("");
+        f.backup_index = files::read_file(f.index_file()).value_or("");
         s.ResumeTiming();
     }
 }
@@ -173,7 +173,7 @@ void BM_Serialize(benchmark::State& s) {
 void BM_Fsync(benchmark::State& s) {
     auto& f = fixture();
     fs::path out = f.state.back_path + "/small.txt";
-    for (auto _ : s) store::write_file_atomic(out, "[12]");
+    for (auto _ : s) files::write_file_atomic(out, "[12]");
 }
 BENCHMARK(BM_Serialize)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Fsync)->Unit(benchmark::kMillisecond);

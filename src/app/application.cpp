@@ -4,7 +4,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-#include "store/report.h"
+#include "report/report.h"
 #include "ui/report_saving.h"
 #include "ui/restore_window.h"
 #include "ui/settings_window.h"
@@ -113,10 +113,10 @@ void Application::启动作物功能窗体类() {
     ui::功能窗体类::Services services{state_, dialogs_, opener_, home_, [this] { 关闭_功能窗体(); },
                                      [this] { 还原数据(); },
                                      [this](const calc::FormulaResult& result) {
-                                         store::ReportInput input = store::report_input(result);
-                                         store::ReportStamp stamp{state_.app_name,
+                                         report::ReportInput input = report::report_input(result);
+                                         report::ReportStamp stamp{state_.app_name,
                                                                   state_.version_number,
-                                                                  store::中文时间()};
+                                                                  report::中文时间()};
                                          ui::data_to_docx(dialogs_, opener_, home_.string(), input,
                                                           stamp);
                                      }};

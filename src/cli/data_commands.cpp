@@ -2,16 +2,17 @@
 
 #include <iostream>
 
-#include "store/files.h"
+#include "files/files.h"
 #include "store/json_form.h"
-#include "store/soil_export.h"
-#include "store/soil_import.h"
+#include "formats/xlsx_writer.h"
+#include "records/soil_export.h"
+#include "records/soil_import.h"
 
 namespace cli {
 
 int import_command(const std::vector<std::string>& args) {
     if (args.size() != 1) return 2;
-    store::ImportOutcome outcome = store::read_soil_file(args[0]);
+    records::ImportOutcome outcome = records::read_soil_file(args[0]);
     if (outcome.records.empty()) {
         std::cerr << outcome.reason << "\n";
         return kNoRecords;
@@ -22,7 +23,7 @@ int import_command(const std::vector<std::string>& args) {
 
 int export_command(const std::vector<std::string>& args) {
     if (args.size() != 2) return 2;
-    auto bytes = store::read_file(args[0]);
+    auto bytes = files::read_file(args[0]);
     if (!bytes) {
         std::cerr << "cannot read " << args[0] << "\n";
         return 1;
@@ -32,8 +33,8 @@ int export_command(const std::vector<std::string>& args) {
         std::cerr << args[0] << " is not a JSON object\n";
         return 1;
     }
-    calc::Json table = store::export_table(*bank);
-    std::string err = store::write_export_workbook(table, args[1]);
+    calc::Json table = records::export_table(*bank);
+    std::string err = formats::write_xlsx(table, args[1]);
     if (!err.empty()) {
         std::cerr << "cannot write " << args[1] << ": " << err << "\n";
         return 1;

@@ -10,12 +10,12 @@
 #include "calc/formula.h"
 #include "calc/formula_json.h"
 #include "cli/data_commands.h"
-#include "cli/markup.h"
+#include "formats/markup.h"
 #include "store/app_state.h"
-#include "store/docx.h"
-#include "store/files.h"
+#include "formats/docx.h"
+#include "files/files.h"
 #include "store/json_form.h"
-#include "store/report.h"
+#include "report/report.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ int usage() {
 
 int format_command(const std::vector<std::string>& args) {
     if (args.empty() || args.size() > 2) return usage();
-    auto bytes = store::read_file(args[0]);
+    auto bytes = files::read_file(args[0]);
     if (!bytes) {
         std::cerr << "cannot read " << args[0] << "\n";
         return 1;
@@ -58,7 +58,7 @@ int format_command(const std::vector<std::string>& args) {
         std::fwrite(text.data(), 1, text.size(), stdout);
         return 0;
     }
-    std::string err = store::write_file_atomic(args[1], text);
+    std::string err = files::write_file_atomic(args[1], text);
     if (!err.empty()) {
         std::cerr << "cannot write " << args[1] << ": " << err << "\n";
         return 1;
@@ -86,7 +86,7 @@ int formula_command(const std::vector<std::string>& all_args) {
     if (name == "-")
         bytes = std::string(std::istreambuf_iterator<char>(std::cin), {});
     else
-        bytes = store::read_file(name);
+        bytes = files::read_file(name);
     if (!bytes) {
         std::cerr << "cannot read " << name << "\n";
         return 1;
@@ -102,7 +102,7 @@ int formula_command(const std::vector<std::string>& all_args) {
         bank = std::move(*it);
     } else if (auto file = document->find("data_bank_file");
                file != document->end() && file->is_string()) {
-        auto bank_bytes = store::read_file(file->get<std::string>());
+        auto bank_bytes = files::read_file(file->get<std::string>());
         if (!bank_bytes) {
             std::cerr << "cannot read " << file->get<std::string>() << "\n";
             return 1;
@@ -138,10 +138,10 @@ int formula_command(const std::vector<std::string>& all_args) {
 
     if (docx_path) {
         store::AppState names;  // the program's name and version
-        store::ReportInput report = store::report_input(outcome.result());
-        store::ReportStamp stamp{names.current_crop + "Ardavel", names.version_number,
-                                 store::中文时间()};
-        std::string err = store::write_report(*docx_path, report, stamp);
+        report::ReportInput report = report::report_input(outcome.result());
+        report::ReportStamp stamp{names.current_crop + "Ardavel", names.version_number,
+                                 report::中文时间()};
+        std::string err = report::write_report(*docx_path, report, stamp);
         if (!err.empty()) {
             std::cerr << "cannot write " << *docx_path << ": " << err << "\n";
             return 1;
@@ -152,16 +152,16 @@ int formula_command(const std::vector<std::string>& all_args) {
 
 int document_command(const std::vector<std::string>& args) {
     if (args.size() != 2) return usage();
-    auto source = store::read_file(args[0]);
+    auto source = files::read_file(args[0]);
     if (!source) {
         std::cerr << "cannot read " << args[0] << "\n";
         return 1;
     }
-    store::docx::Document document = markup::parse(*source);
+    formats::docx::Document document = formats::markup::parse(*source);
     document.creator = store::AppState{}.current_crop + "Ardavel";
     std::string err;
     try {
-        err = store::write_file_atomic(args[1], store::docx::package(document));
+        err = files::write_file_atomic(args[1], formats::docx::package(document));
     } catch (const std::exception& e) {
         err = e.what();
     }

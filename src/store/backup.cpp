@@ -10,10 +10,12 @@
 #include <cstring>
 #include <ctime>
 
-#include "store/files.h"
+#include "files/files.h"
 #include "store/json_form.h"
 
 namespace store {
+
+namespace fs = std::filesystem;
 namespace {
 
 size_t skip_blanks(std::string_view t, size_t i) {
@@ -148,7 +150,7 @@ std::optional<FileId> file_id(const fs::path& path) {
 }
 
 std::optional<BackupLayout> load_index(const fs::path& backup_file, const FileId& id) {
-    auto bytes = read_file(index_path(backup_file));
+    auto bytes = files::read_file(index_path(backup_file));
     if (!bytes) return std::nullopt;
     auto j = parse_json(*bytes);
     try {
@@ -183,7 +185,7 @@ void save_index(const fs::path& backup_file, const BackupLayout& layout) {
     j["ends"] = layout.ends;
     // The index only spares a rescan; when it cannot be written, the next
     // backup rescans the file.
-    if (!write_file_atomic(index_path(backup_file), to_file_form(j)).empty()) {
+    if (!files::write_file_atomic(index_path(backup_file), to_file_form(j)).empty()) {
         std::error_code ec;
         fs::remove(index_path(backup_file), ec);
     }
@@ -199,7 +201,7 @@ std::string entry_text(const std::string& key, std::string_view bank_text) {
 }
 
 Message write_failure(const fs::path& file, const std::string& reason) {
-    return error_message("无法写入备份文件：\n" + path_text(file) + "\n" + reason +
+    return error_message("无法写入备份文件：\n" + files::path_text(file) + "\n" + reason +
                          "\n\n本次备份没有完成，数据仍保留在程序中。");
 }
 
@@ -336,7 +338,7 @@ Messages append_in_place(const fs::path& file, BackupLayout layout, const std::s
 
 Messages write_fresh(const fs::path& file, const std::string& key, std::string_view bank_text) {
     std::string text = "{" + entry_text(key, bank_text) + "}";
-    std::string err = write_file_atomic(file, text);
+    std::string err = files::write_file_atomic(file, text);
     if (!err.empty()) return {write_failure(file, err)};
     BackupLayout layout;
     layout.keys = {key};
@@ -388,7 +390,7 @@ Messages add_backup_entry(const fs::path& file, const std::string& key,
     bool trailing = false;
     Messages messages;
     if (!layout) {
-        auto bytes = read_file(file);
+        auto bytes = files::read_file(file);
         if (bytes) layout = scan_backup(*bytes);
         if (bytes && !layout) {
             layout = recover_cut_short(*bytes);
@@ -404,7 +406,7 @@ Messages add_backup_entry(const fs::path& file, const std::string& key,
             if (ec) return {write_failure(file, "备份文件无法读取，也无法改名保存：" + ec.message())};
             // A notice, not a failure: the entry is still written below.
             messages.push_back(Message{Message::Kind::warning, "提醒",
-                                       "备份文件无法读取，已原样改名保存为：\n" + path_text(aside) +
+                                       "备份文件无法读取，已原样改名保存为：\n" + files::path_text(aside) +
                                            "\n\n新的备份文件从本次备份开始。"});
             Messages fresh = write_fresh(file, key, bank_text);
             messages.insert(messages.end(), fresh.begin(), fresh.end());

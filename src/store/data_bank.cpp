@@ -1,7 +1,7 @@
 #include "store/data_bank.h"
 
 #include "store/backup.h"
-#include "store/files.h"
+#include "files/files.h"
 #include "store/json_form.h"
 
 namespace store {
@@ -22,11 +22,11 @@ Messages 保存数据库(const AppState& state) {
         // One serialisation serves both the backup entry and the file.
         std::string text = to_file_form(state.data_bank_施肥);
         messages = add_backup_entry(backup_path(state), backup_time_key(), text);
-        std::string err = write_file_atomic(state.data_path_施肥, text);
+        std::string err = files::write_file_atomic(state.data_path_施肥, text);
         if (!err.empty()) messages.push_back(write_failure(state.data_path_施肥, err));
     }
     std::string err =
-        write_file_atomic(state.record_path, record_position_text(state.current_record_index));
+        files::write_file_atomic(state.record_path, record_position_text(state.current_record_index));
     if (!err.empty()) messages.push_back(write_failure(state.record_path, err));
     return messages;
 }

@@ -3,10 +3,12 @@
 #include <algorithm>
 
 #include "store/backup.h"
-#include "store/files.h"
+#include "files/files.h"
 #include "store/json_form.h"
 
 namespace store {
+
+namespace fs = std::filesystem;
 namespace {
 
 // The file's text and layout; no value when it is missing or unreadable.
@@ -16,7 +18,7 @@ struct BackupText {
 };
 
 std::optional<BackupText> read_backup(const fs::path& file) {
-    auto bytes = read_file(file);
+    auto bytes = files::read_file(file);
     if (!bytes) return std::nullopt;
     auto layout = read_backup_layout(*bytes);
     if (!layout) return std::nullopt;
@@ -64,7 +66,7 @@ Outcome 数据还原(AppState& state, const std::string& date_time) {
     const bool exists = fs::exists(file, ec);
     auto backup = exists ? read_backup(file) : std::nullopt;
     if (exists && !backup)
-        return {false, not_restored("备份文件无法读取：\n" + path_text(file))};
+        return {false, not_restored("备份文件无法读取：\n" + files::path_text(file))};
 
     const bool named = backup && std::find(backup->layout.keys.begin(), backup->layout.keys.end(),
                                            date_time) != backup->layout.keys.end();
@@ -88,9 +90,9 @@ Outcome 数据还原(AppState& state, const std::string& date_time) {
 }
 
 Outcome 清空备份(const fs::path& backup_file) {
-    std::string err = write_file_atomic(backup_file, "{}");
+    std::string err = files::write_file_atomic(backup_file, "{}");
     if (!err.empty())
-        return {false, error_message("无法清空备份文件：\n" + path_text(backup_file) + "\n" + err)};
+        return {false, error_message("无法清空备份文件：\n" + files::path_text(backup_file) + "\n" + err)};
     // The index describes the old file; it would be refused anyway, as the
     // file it names has changed.
     std::error_code ec;

@@ -3,10 +3,12 @@
 #include <chrono>
 #include <ctime>
 
-#include "store/files.h"
+#include "files/files.h"
 #include "store/json_form.h"
 
 namespace store {
+
+namespace fs = std::filesystem;
 namespace {
 
 std::string local_stamp() {
@@ -44,7 +46,7 @@ fs::path 程序文件夹(const AppState& state, const fs::path& home) {
 }
 
 std::int64_t read_record_index(const fs::path& record_file) {
-    auto bytes = read_file(record_file);
+    auto bytes = files::read_file(record_file);
     if (!bytes) return 0;
     auto value = parse_json(*bytes);
     if (!value) return 0;
@@ -63,7 +65,7 @@ Messages load_data_bank(AppState& state) {
     fs::path bank_file = state.data_path_施肥;
     std::error_code ec;
     if (fs::exists(bank_file, ec)) {
-        auto bytes = read_file(bank_file);
+        auto bytes = files::read_file(bank_file);
         std::optional<Json> parsed = bytes ? parse_json(*bytes) : std::nullopt;
         if (parsed && parsed->is_object()) {
             state.data_bank_施肥 = std::move(*parsed);
@@ -71,20 +73,20 @@ Messages load_data_bank(AppState& state) {
             fs::path aside = move_aside(bank_file);
             std::string text;
             if (!aside.empty()) {
-                text = "数据文件无法读取：\n" + path_text(bank_file) +
-                       "\n\n它已原样改名保存为：\n" + path_text(aside) +
+                text = "数据文件无法读取：\n" + files::path_text(bank_file) +
+                       "\n\n它已原样改名保存为：\n" + files::path_text(aside) +
                        "\n\n程序将从初始数据开始。较早的数据保存在备份文件“" +
-                       path_text(backup_path(state)) + "”中，可用“还原数据”找回。";
+                       files::path_text(backup_path(state)) + "”中，可用“还原数据”找回。";
             } else {
-                text = "数据文件无法读取，也无法改名保存：\n" + path_text(bank_file) +
+                text = "数据文件无法读取，也无法改名保存：\n" + files::path_text(bank_file) +
                        "\n\n请先把这个文件复制到别处再继续使用。较早的数据保存在备份文件“" +
-                       path_text(backup_path(state)) + "”中。";
+                       files::path_text(backup_path(state)) + "”中。";
             }
             messages.push_back(error_message(std::move(text)));
         }
     }
     if (state.data_bank_施肥.empty() && fs::exists(state.data_path_施肥_pre, ec)) {
-        auto bytes = read_file(state.data_path_施肥_pre);
+        auto bytes = files::read_file(state.data_path_施肥_pre);
         std::optional<Json> seed = bytes ? parse_json(*bytes) : std::nullopt;
         if (seed && seed->is_object()) state.data_bank_施肥 = std::move(*seed);
     }
@@ -104,28 +106,28 @@ Messages 启动(AppState& state, const fs::path& home, const fs::path& install_d
 
     // 2. The program folder.
     fs::path program_folder = 程序文件夹(state, home);
-    state.back_path_default = path_text(program_folder);
-    state.back_file_path = path_text(program_folder / "back_path.txt");
+    state.back_path_default = files::path_text(program_folder);
+    state.back_file_path = files::path_text(program_folder / "back_path.txt");
     std::error_code ec;
     fs::create_directories(program_folder, ec);
     if (ec) {
-        messages.push_back(error_message("无法创建程序文件夹：\n" + path_text(program_folder) +
+        messages.push_back(error_message("无法创建程序文件夹：\n" + files::path_text(program_folder) +
                                          "\n" + ec.message() + "\n\n本次所做的修改将无法保存。"));
     }
 
     // 3. The data folder: the pointer file may name another existing folder.
     state.back_path = state.back_path_default;
-    if (auto pointer = read_file(state.back_file_path)) {
+    if (auto pointer = files::read_file(state.back_file_path)) {
         if (!pointer->empty() && fs::exists(fs::path(*pointer), ec)) state.back_path = *pointer;
     }
 
     // 4, 5. Field names and file paths.
     state.para_name = soil_record_fields();
     fs::path data_folder = state.back_path;
-    state.install_path = path_text(install_dir);
-    state.data_path_施肥 = path_text(data_folder / "data_bank_施肥.txt");
-    state.data_path_施肥_pre = path_text(install_dir / "data_bank_施肥(begin).txt");
-    state.record_path = path_text(data_folder / "当前记录位置备份.txt");
+    state.install_path = files::path_text(install_dir);
+    state.data_path_施肥 = files::path_text(data_folder / "data_bank_施肥.txt");
+    state.data_path_施肥_pre = files::path_text(install_dir / "data_bank_施肥(begin).txt");
+    state.record_path = files::path_text(data_folder / "当前记录位置备份.txt");
 
     // 6. The data bank.
     Messages load = load_data_bank(state);

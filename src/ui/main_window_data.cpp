@@ -4,8 +4,9 @@
 #include "records/record_import.h"
 #include "records/soil_records.h"
 #include "store/data_bank.h"
-#include "store/soil_export.h"
-#include "store/soil_import.h"
+#include "formats/xlsx_writer.h"
+#include "records/soil_export.h"
+#include "records/soil_import.h"
 #include "ui/main_window.h"
 #include "ui/progress_view.h"
 
@@ -16,10 +17,10 @@ void 功能窗体类::导入数据() {
         "", services_.home.string(),
         "所有 (*);;xlsx (*.xlsx);;xlsx (*.xls);;CSV (*.csv);;文本文件 (*.txt)");
     if (!file) return;
-    store::ImportOutcome outcome;
+    records::ImportOutcome outcome;
     {
         ProgressView progress(window(), QStringLiteral("正在导入数据……"));
-        outcome = store::read_soil_file(*file, progress.callback());
+        outcome = records::read_soil_file(*file, progress.callback());
     }
     if (outcome.records.empty()) {
         services_.dialogs.information("导入数据", "没有导入任何记录：" + outcome.reason);
@@ -35,7 +36,7 @@ void 功能窗体类::导入数据() {
 }
 
 void 功能窗体类::导出数据() {
-    calc::Json table = store::export_table(state_.data_bank_施肥);
+    calc::Json table = records::export_table(state_.data_bank_施肥);
     state_.data_change = 1;
     services_.dialogs.show(store::保存数据库(state_));
     // The numeric fields may have been normalised: show them as stored.
@@ -47,7 +48,7 @@ void 功能窗体类::导出数据() {
     std::string failure;
     {
         ProgressView progress(window(), QStringLiteral("正在导出数据……"));
-        failure = store::write_export_workbook(table, path, progress.callback());
+        failure = formats::write_xlsx(table, path, progress.callback());
     }
     if (!failure.empty()) {
         services_.dialogs.error("打开文件错误", failure);

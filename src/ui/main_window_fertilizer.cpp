@@ -5,7 +5,7 @@
 #include "calc/catalogue.h"
 #include "calc/content_text.h"
 #include "calc/numbers.h"
-#include "store/files.h"
+#include "files/files.h"
 #include "ui/main_window.h"
 
 namespace ui {
@@ -109,7 +109,7 @@ void 功能窗体类::content_enter(calc::Box box) {
 
 void 功能窗体类::show_fertilizer(const std::string& content) {
     auto file = std::filesystem::path(state_.back_path) / "技术内容.txt";
-    std::string err = store::write_file_atomic(file, content);
+    std::string err = files::write_file_atomic(file, content);
     if (!err.empty()) {
         services_.dialogs.error("错误", "无法写入文件：\n" + file.string() + "\n" + err);
         return;

@@ -14,7 +14,7 @@ ProgressView::~ProgressView() {
     if (dialog_) dialog_->close();
 }
 
-store::Progress ProgressView::callback() {
+formats::Progress ProgressView::callback() {
     return [this](std::size_t done, std::size_t total) { report(done, total); };
 }
 

@@ -7,7 +7,7 @@
 #include <QElapsedTimer>
 #include <QString>
 
-#include "store/progress.h"
+#include "formats/progress.h"
 
 class QProgressDialog;
 class QWidget;
@@ -22,7 +22,7 @@ public:
     ProgressView& operator=(const ProgressView&) = delete;
 
     // The callback to hand to the store; valid while this object lives.
-    store::Progress callback();
+    formats::Progress callback();
     // Whether the dialog was shown (for tests).
     bool shown() const { return dialog_ != nullptr; }
     // Shows the dialog from the first report on.

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "store/files.h"
+#include "files/files.h"
 
 namespace ui {
 
@@ -17,10 +17,10 @@ std::string report_start_folder(const std::string& home_folder) {
 }
 
 void data_to_docx(Dialogs& dialogs, Opener& opener, const std::string& home_folder,
-                  store::ReportInput& input, const store::ReportStamp& stamp) {
+                  report::ReportInput& input, const report::ReportStamp& stamp) {
     std::string bytes;
     try {
-        bytes = store::report_package(input, stamp);
+        bytes = report::report_package(input, stamp);
     } catch (const std::exception&) {
         bytes.clear();  // reported as a failure to save, below
     }
@@ -30,8 +30,8 @@ void data_to_docx(Dialogs& dialogs, Opener& opener, const std::string& home_fold
 
     // The location is typed by the user: the name is made safe so that the
     // file always lands in the chosen folder.
-    fs::path file = fs::path(*folder) / store::report_file_name(input);
-    bool saved = !bytes.empty() && store::write_file_atomic(file, bytes).empty();
+    fs::path file = fs::path(*folder) / report::report_file_name(input);
+    bool saved = !bytes.empty() && files::write_file_atomic(file, bytes).empty();
     if (!saved || !opener.open(file.string())) dialogs.error("错误", "施肥指导文档已经打开。");
 }
 

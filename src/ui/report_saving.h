@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "store/report.h"
+#include "report/report.h"
 #include "ui/dialogs.h"
 
 namespace ui {
@@ -20,6 +20,6 @@ std::string report_start_folder(const std::string& home_folder);
 // "施肥指导文档已经打开。" and leaves an earlier file of that name as it was.
 // The body values of the table become texts in place.
 void data_to_docx(Dialogs& dialogs, Opener& opener, const std::string& home_folder,
-                  store::ReportInput& input, const store::ReportStamp& stamp);
+                  report::ReportInput& input, const report::ReportStamp& stamp);
 
 }  // namespace ui

@@ -12,7 +12,7 @@
 #include "calc/formula_json.h"
 #include "calc/json_access.h"
 #include "calc/numbers.h"
-#include "store/settings_rules.h"
+#include "settings/settings_rules.h"
 #include "ui/field_events.h"
 #include "ui/look.h"
 #include "ui/resize_hooks.h"
@@ -174,7 +174,7 @@ QWidget* 设置窗体类::build_field_grid() {
 }
 
 void 设置窗体类::bind_events() {
-    for (const std::string& key : store::need_keys())
+    for (const std::string& key : settings::need_keys())
         FieldEvents::watch(fields_.at(key))->on_key_release = [this, key] { need_input(key); };
     FieldEvents::watch(fields_.at("收获物"))->on_key_release = [this] { 收获物_input(); };
     for (const std::string& key : coefficient_keys())
@@ -216,7 +216,7 @@ void 设置窗体类::show_crop_nutrition_need(const std::string& crop) {
     const calc::Json* entry = calc::member(state_.data_bank_施肥, "作物养分");
     if (entry) entry = calc::member(*entry, crop);
     if (entry == nullptr || !entry->is_object()) return;
-    for (const std::string& key : store::need_keys()) {
+    for (const std::string& key : settings::need_keys()) {
         const calc::Json* value = calc::member(*entry, key);
         bool zero_when_missing = key == "硅(Si)" || key == "钴(Co)";
         fields_.at(key)->setText(value ? q(calc::field_text(*value))
@@ -227,17 +227,17 @@ void 设置窗体类::show_crop_nutrition_need(const std::string& crop) {
 }
 
 void 设置窗体类::need_input(const std::string& key) {
-    std::optional<double> value = store::need_value(key, fields_.at(key)->text().toStdString(),
+    std::optional<double> value = settings::need_value(key, fields_.at(key)->text().toStdString(),
                                                     fields_.at("钾(K₂O)")->text().toStdString());
     if (!value) return;
     // A fallback is written into the field too, so it never stays empty.
     if (!calc::parse_real(fields_.at(key)->text().toStdString()))
         fields_.at(key)->setText(q(calc::shortest_text(*value)));
-    store::作物养分_input(state_, crop_field_->text().toStdString(), key, *value);
+    settings::作物养分_input(state_, crop_field_->text().toStdString(), key, *value);
 }
 
 void 设置窗体类::收获物_input() {
-    store::作物养分_input(state_, crop_field_->text().toStdString(), "收获物",
+    settings::作物养分_input(state_, crop_field_->text().toStdString(), "收获物",
                           fields_.at("收获物")->text().toStdString());
 }
 
@@ -247,7 +247,7 @@ void 设置窗体类::crop_enter() {
     const calc::Json* crops = calc::member(state_.data_bank_施肥, "作物养分");
     if (crops == nullptr || calc::member(*crops, crop) == nullptr) {
         if (!dialogs_.question("提醒", "没有作物“" + crop + "”的养分数据，是否添加？")) return;
-        if (!store::add_crop(state_, crop)) return;
+        if (!settings::add_crop(state_, crop)) return;
     }
     show_crop(crop);
 }

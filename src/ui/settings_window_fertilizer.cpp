@@ -4,7 +4,7 @@
 #include <QLineEdit>
 
 #include "calc/content_text.h"
-#include "store/settings_rules.h"
+#include "settings/settings_rules.h"
 #include "ui/settings_window.h"
 #include "ui/settings_window_parts.h"
 
@@ -32,26 +32,26 @@ void show_first_name(QComboBox* box, const std::vector<std::string>& names) {
 
 void 设置窗体类::肥料信息(const std::string& name) {
     const std::string type = text_of(type_box_);
-    std::vector<std::string> names = store::fertilizer_names(state_.data_bank_施肥, type);
+    std::vector<std::string> names = settings::fertilizer_names(state_.data_bank_施肥, type);
     set_choices(name_box_, names);
     if (names.empty()) return;
-    acidity_box_->setEditText(q(store::acidity_of(state_.data_bank_施肥, type, name)));
+    acidity_box_->setEditText(q(settings::acidity_of(state_.data_bank_施肥, type, name)));
     content_field_->setText(q(calc::肥料养分_text_get(state_.data_bank_施肥, name, type)));
 }
 
 void 设置窗体类::肥料形态_select() {
     const std::string form = text_of(form_box_);
     show_系数(shown_crop_, form);
-    type_box_->setEditText(q(store::type_of_form(form)));
-    show_first_name(name_box_, store::fertilizer_names(state_.data_bank_施肥, text_of(type_box_)));
+    type_box_->setEditText(q(settings::type_of_form(form)));
+    show_first_name(name_box_, settings::fertilizer_names(state_.data_bank_施肥, text_of(type_box_)));
     肥料信息(text_of(name_box_));
 }
 
 void 设置窗体类::养分含量类型_select() {
     const std::string type = text_of(type_box_);
-    form_box_->setEditText(q(store::form_of_type(type)));
+    form_box_->setEditText(q(settings::form_of_type(type)));
     show_系数(shown_crop_, text_of(form_box_));
-    show_first_name(name_box_, store::fertilizer_names(state_.data_bank_施肥, type));
+    show_first_name(name_box_, settings::fertilizer_names(state_.data_bank_施肥, type));
     肥料信息(text_of(name_box_));
 }
 
@@ -60,28 +60,28 @@ void 设置窗体类::肥料名_select() { 肥料信息(text_of(name_box_)); }
 void 设置窗体类::肥料名_Enter() {
     const std::string name = text_of(name_box_);
     const std::string type = text_of(type_box_);
-    store::add_fertilizer(state_, type, name);
+    settings::add_fertilizer(state_, type, name);
     content_field_->setText(q(calc::肥料养分_text_get(state_.data_bank_施肥, name, type)));
-    set_choices(name_box_, store::fertilizer_names(state_.data_bank_施肥, type));
+    set_choices(name_box_, settings::fertilizer_names(state_.data_bank_施肥, type));
 }
 
 void 设置窗体类::肥料养分_Enter() { 肥料养分_save(); }
 
 void 设置窗体类::肥料养分_save() {
     const std::string name = text_of(name_box_);
-    store::store_content_text(state_, text_of(type_box_), name, content_field_->text().toStdString());
+    settings::store_content_text(state_, text_of(type_box_), name, content_field_->text().toStdString());
     肥料信息(name);
 }
 
 void 设置窗体类::酸碱性_select() {
     const std::string name = text_of(name_box_);
-    store::store_acidity(state_, text_of(type_box_), name, content_field_->text().toStdString(),
+    settings::store_acidity(state_, text_of(type_box_), name, content_field_->text().toStdString(),
                          text_of(acidity_box_));
     肥料信息(name);
 }
 
 void 设置窗体类::重载肥料信息() {
-    show_first_name(name_box_, store::fertilizer_names(state_.data_bank_施肥, text_of(type_box_)));
+    show_first_name(name_box_, settings::fertilizer_names(state_.data_bank_施肥, text_of(type_box_)));
     肥料信息(text_of(name_box_));
 }
 

@@ -7,7 +7,7 @@
 #include "calc/formula_json.h"
 #include "calc/json_access.h"
 #include "calc/numbers.h"
-#include "store/settings_rules.h"
+#include "settings/settings_rules.h"
 #include "ui/settings_window.h"
 #include "ui/settings_window_parts.h"
 
@@ -28,7 +28,7 @@ void 设置窗体类::show_系数(const std::string& crop, const std::string& fo
 void 设置窗体类::coefficient_input(const std::string& key) {
     std::optional<double> value = calc::parse_real(fields_.at(key)->text().toStdString());
     if (!value) return;
-    store::计算参数保存(state_, shown_crop_, text_of(form_box_), key, *value);
+    settings::计算参数保存(state_, shown_crop_, text_of(form_box_), key, *value);
 }
 
 std::optional<std::string> 设置窗体类::path_select_button() {
@@ -44,7 +44,7 @@ void 设置窗体类::path_change_button() {
     std::optional<std::string> folder = path_select_button();
     if (folder && *folder != state_.back_path) {
         folder_field_->setText(q(*folder));
-        dialogs_.show(store::change_data_folder(state_, *folder));
+        dialogs_.show(settings::change_data_folder(state_, *folder));
     }
     show_系数(shown_crop_, text_of(form_box_));
     show_crop_nutrition_need(shown_crop_);

@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "calc/json_access.h"
-#include "store/settings_rules.h"
+#include "settings/settings_rules.h"
 #include "ui/field_events.h"
 #include "ui/look.h"
 #include "ui/resize_hooks.h"
@@ -109,11 +109,11 @@ void 技术内容编辑界面::show_skill_text() {
     std::string crop = s(crop_box_->currentText());
     std::string form = s(form_box_->currentText());
     title_->setText(q(crop + form + "施肥技术"));
-    text_->setPlainText(q(store::technique_text_for_show(state_.data_bank_施肥, crop, form)));
+    text_->setPlainText(q(settings::technique_text_for_show(state_.data_bank_施肥, crop, form)));
 }
 
 void 技术内容编辑界面::save_skill_crop() {
-    store::save_technique_text(state_, s(crop_box_->currentText()), s(form_box_->currentText()),
+    settings::save_technique_text(state_, s(crop_box_->currentText()), s(form_box_->currentText()),
                                s(text_->toPlainText()));
 }
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "records/records_fixture.h"
-#include "store/soil_import.h"
+#include "records/soil_import.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -64,8 +64,8 @@ TEST(RenewData, ImportingAFileTwiceAddsItOnce) {
     store::AppState state = state_with(1);
     std::string file =
         (testing_support::source_dir() / "tests/data/import/soil-table.xlsx").string();
-    EXPECT_EQ(records::renew_data(state, store::获取数据(file)), 3u);
-    EXPECT_EQ(records::renew_data(state, store::获取数据(file)), 0u);
+    EXPECT_EQ(records::renew_data(state, records::获取数据(file)), 3u);
+    EXPECT_EQ(records::renew_data(state, records::获取数据(file)), 0u);
     EXPECT_EQ(state.data_bank_施肥["土壤养分"].size(), 4u);
     EXPECT_EQ(state.current_record_index, 3);
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "store/files.h"
+#include "files/files.h"
 #include "store/json_form.h"
 #include "support/temp_dir.h"
 
@@ -16,7 +16,7 @@ using store::Json;
 using testing_support::source_dir;
 
 std::string read_or_fail(const std::filesystem::path& path) {
-    auto text = store::read_file(path);
+    auto text = files::read_file(path);
     EXPECT_TRUE(text) << "cannot read " << path;
     return text.value_or("");
 }

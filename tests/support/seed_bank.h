@@ -2,14 +2,14 @@
 #pragma once
 
 #include "calc/json.h"
-#include "store/files.h"
+#include "files/files.h"
 #include "store/json_form.h"
 #include "support/temp_dir.h"
 
 namespace testing_support {
 
 inline calc::Json seed_bank() {
-    auto text = store::read_file(source_dir() / "data/data_bank_施肥(begin).txt");
+    auto text = files::read_file(source_dir() / "data/data_bank_施肥(begin).txt");
     return store::parse_json(text.value_or("{}")).value_or(calc::Json::object());
 }
 

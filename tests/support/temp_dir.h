@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "store/files.h"
+#include "files/files.h"
 
 namespace testing_support {
 
@@ -32,11 +32,11 @@ private:
 
 inline void write_text(const std::filesystem::path& file, const std::string& text) {
     std::filesystem::create_directories(file.parent_path());
-    store::write_file_atomic(file, text);
+    files::write_file_atomic(file, text);
 }
 
 inline std::string read_text(const std::filesystem::path& file) {
-    return store::read_file(file).value_or("<missing>");
+    return files::read_file(file).value_or("<missing>");
 }
 
 inline std::filesystem::path source_dir() {

@@ -8,10 +8,10 @@
 #include <QMenuBar>
 
 #include "records/soil_records.h"
-#include "store/files.h"
+#include "files/files.h"
 #include "store/json_form.h"
 #include "store/restore.h"
-#include "store/soil_import.h"
+#include "records/soil_import.h"
 #include "support/main_window_fixture.h"
 #include "support/menu.h"
 #include "ui/hooked_window.h"
@@ -76,7 +76,7 @@ TEST_F(DataMenu, AnImportThatReadsNothingSaysWhy) {
         ASSERT_EQ(dialogs.count("information"), 1u);
         EXPECT_EQ(dialogs.shown.back().title, "导入数据");
         std::string expected =
-            "没有导入任何记录：" + store::read_soil_file((data / file).string()).reason;
+            "没有导入任何记录：" + records::read_soil_file((data / file).string()).reason;
         EXPECT_EQ(dialogs.shown.back().text, expected);
         EXPECT_GT(dialogs.shown.back().text.size(), std::string("没有导入任何记录：").size());
     }
@@ -102,7 +102,7 @@ TEST_F(DataMenu, ExportSavesFirstThenWritesAndOpensTheWorkbook) {
     fs::path workbook = data / "耕地参数表.xlsx";
     ASSERT_TRUE(fs::exists(workbook));
     EXPECT_EQ(opener.opened, std::vector<std::string>{workbook.string()});
-    Json back = store::获取数据(workbook.string());
+    Json back = records::获取数据(workbook.string());
     ASSERT_EQ(back.size(), 1u);
     EXPECT_EQ(back[0]["省"], "山东");
     EXPECT_EQ(back[0]["钾"], 45.0);
@@ -138,7 +138,7 @@ TEST(ProgressView, AppearsOnlyWhenTheWorkLasts) {
 
     ui::ProgressView slow(&host, QStringLiteral("正在导入数据……"));
     slow.show_at_once();
-    store::Progress report = slow.callback();
+    formats::Progress report = slow.callback();
     report(0, 0);  // amount not known yet
     report(50, 100);
     report(500, 100);

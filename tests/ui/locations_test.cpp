@@ -7,7 +7,7 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "store/files.h"
+#include "files/files.h"
 #include "store/json_form.h"
 #include "support/main_window_fixture.h"
 #include "ui/hooked_window.h"

@@ -13,7 +13,7 @@
 #include "calc/content_text.h"
 #include "calc/formula.h"
 #include "calc/numbers.h"
-#include "store/files.h"
+#include "files/files.h"
 #include "store/json_form.h"
 #include "support/main_window_fixture.h"
 #include "ui/hooked_window.h"
@@ -313,7 +313,7 @@ TEST_F(MainWindow, TechniqueButtonWritesTheTextFileAndOpensIt) {
     click("施肥方法");
     fs::path file = data / "技术内容.txt";
     ASSERT_EQ(opener.opened, std::vector<std::string>{file.string()});
-    EXPECT_EQ(store::read_file(file).value_or(""),
+    EXPECT_EQ(files::read_file(file).value_or(""),
               state.data_bank_施肥["施肥技术"]["花生"]["固态肥"].get<std::string>());
 }
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <set>
 
-#include "store/files.h"
+#include "files/files.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -17,8 +17,8 @@ using testing_support::TempDir;
 
 const std::string kFileName = "花生施肥精准配方及施用方法(山东省莒南县).docx";
 
-store::ReportInput report(std::string place = "山东省莒南县") {
-    store::ReportInput in;
+report::ReportInput report(std::string place = "山东省莒南县") {
+    report::ReportInput in;
     in.地点 = std::move(place);
     in.data_list = {{std::string("肥料类型"), std::string("肥料品种、有效成分及用量")},
                     {std::string("氮肥"), std::string("尿素(N:46.0)\n300.0㎏/公顷(20.0㎏/亩)")}};
@@ -27,7 +27,7 @@ store::ReportInput report(std::string place = "山东省莒南县") {
     return in;
 }
 
-const store::ReportStamp kStamp{"花生Ardavel", "V4.0", "2024年5月1日9时5分7秒"};
+const report::ReportStamp kStamp{"花生Ardavel", "V4.0", "2024年5月1日9时5分7秒"};
 
 std::set<std::string> entries(const fs::path& folder) {
     std::set<std::string> names;
@@ -41,7 +41,7 @@ class ReportSaving : public ::testing::Test {
     ui::ScriptedDialogs dialogs;
     ui::RecordingOpener opener;
 
-    void save(store::ReportInput in = report()) {
+    void save(report::ReportInput in = report()) {
         ui::data_to_docx(dialogs, opener, home.path().string(), in, kStamp);
     }
     void expect_error_shown() {

@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "store/files.h"
+#include "files/files.h"
 #include "store/json_form.h"
 #include "support/temp_dir.h"
 

@@ -1,0 +1,580 @@
+#include "formats/docx.h"
+
+#include <zip.h>
+
+#include <cmath>
+#include <ctime>
+#include <pugixml.hpp>
+#include <stdexcept>
+#include <utility>
+
+namespace formats::docx {
+namespace {
+
+constexpr const char* kW = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+constexpr const char* kR = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+constexpr const char* kRelTypes =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+
+// A4 portrait; left and right margins of 709 twips (1.25 cm) leave 10488
+// twips (18.5 cm) for the text.
+constexpr int kPageWidth = 11906;
+constexpr int kPageHeight = 16838;
+constexpr int kSideMargin = 709;
+constexpr int kTextWidth = kPageWidth - 2 * kSideMargin;
+
+constexpr const char* kDeclaration =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+
+// ---- the fixed parts ------------------------------------------------------
+
+std::string styles_part() {
+    const std::string tab_stops =
+        "<w:tabs><w:tab w:val=\"center\" w:pos=\"" + std::to_string(kTextWidth / 2) +
+        "\"/><w:tab w:val=\"right\" w:pos=\"" + std::to_string(kTextWidth) + "\"/></w:tabs>";
+    auto heading = [](const char* id, const char* name, int level, int before, int after,
+                      int half_points) {
+        return std::string("<w:style w:type=\"paragraph\" w:styleId=\"") + id +
+               "\"><w:name w:val=\"" + name +
+               "\"/><w:basedOn w:val=\"Normal\"/><w:next w:val=\"Normal\"/>"
+               "<w:uiPriority w:val=\"9\"/><w:unhideWhenUsed/><w:qFormat/>"
+               "<w:pPr><w:keepNext/><w:keepLines/><w:spacing w:before=\"" +
+               std::to_string(before) + "\" w:after=\"" + std::to_string(after) +
+               "\"/><w:outlineLvl w:val=\"" + std::to_string(level) +
+               "\"/></w:pPr><w:rPr><w:rFonts w:ascii=\"Times New Roman\" "
+               "w:hAnsi=\"Times New Roman\" w:eastAsia=\"黑体\"/><w:b/><w:bCs/>"
+               "<w:sz w:val=\"" +
+               std::to_string(half_points) + "\"/><w:szCs w:val=\"" + std::to_string(half_points) +
+               "\"/></w:rPr></w:style>";
+    };
+    auto band = [&](const char* id, const char* name) {
+        return std::string("<w:style w:type=\"paragraph\" w:styleId=\"") + id +
+               "\"><w:name w:val=\"" + name +
+               "\"/><w:basedOn w:val=\"Normal\"/><w:uiPriority w:val=\"99\"/>"
+               "<w:unhideWhenUsed/><w:pPr>" +
+               tab_stops +
+               "</w:pPr><w:rPr><w:sz w:val=\"18\"/><w:szCs w:val=\"18\"/></w:rPr></w:style>";
+    };
+    std::string border;
+    for (const char* side : {"top", "left", "bottom", "right", "insideH", "insideV"})
+        border += std::string("<w:") + side +
+                  " w:val=\"single\" w:sz=\"4\" w:space=\"0\" w:color=\"auto\"/>";
+
+    return std::string(kDeclaration) + "<w:styles xmlns:w=\"" + kW +
+           "\">"
+           "<w:docDefaults><w:rPrDefault><w:rPr>"
+           "<w:rFonts w:ascii=\"Times New Roman\" w:hAnsi=\"Times New Roman\" "
+           "w:eastAsia=\"宋体\" w:cs=\"Times New Roman\"/>"
+           "<w:sz w:val=\"21\"/><w:szCs w:val=\"21\"/>"
+           "<w:lang w:val=\"en-US\" w:eastAsia=\"zh-CN\" w:bidi=\"ar-SA\"/>"
+           "</w:rPr></w:rPrDefault><w:pPrDefault><w:pPr><w:widowControl/></w:pPr>"
+           "</w:pPrDefault></w:docDefaults>"
+           "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\">"
+           "<w:name w:val=\"Normal\"/><w:qFormat/>"
+           "<w:pPr><w:spacing w:after=\"0\" w:line=\"240\" w:lineRule=\"auto\"/></w:pPr>"
+           "</w:style>"
+           "<w:style w:type=\"character\" w:default=\"1\" w:styleId=\"DefaultParagraphFont\">"
+           "<w:name w:val=\"Default Paragraph Font\"/><w:uiPriority w:val=\"1\"/>"
+           "<w:semiHidden/><w:unhideWhenUsed/></w:style>"
+           "<w:style w:type=\"table\" w:default=\"1\" w:styleId=\"TableNormal\">"
+           "<w:name w:val=\"Normal Table\"/><w:uiPriority w:val=\"99\"/><w:semiHidden/>"
+           "<w:unhideWhenUsed/><w:tblPr><w:tblInd w:w=\"0\" w:type=\"dxa\"/><w:tblCellMar>"
+           "<w:top w:w=\"0\" w:type=\"dxa\"/><w:left w:w=\"108\" w:type=\"dxa\"/>"
+           "<w:bottom w:w=\"0\" w:type=\"dxa\"/><w:right w:w=\"108\" w:type=\"dxa\"/>"
+           "</w:tblCellMar></w:tblPr></w:style>"
+           "<w:style w:type=\"paragraph\" w:styleId=\"Title\"><w:name w:val=\"Title\"/>"
+           "<w:basedOn w:val=\"Normal\"/><w:next w:val=\"Normal\"/><w:uiPriority w:val=\"10\"/>"
+           "<w:qFormat/><w:pPr><w:spacing w:before=\"240\" w:after=\"240\"/>"
+           "<w:jc w:val=\"center\"/><w:outlineLvl w:val=\"0\"/></w:pPr>"
+           "<w:rPr><w:rFonts w:ascii=\"Times New Roman\" w:hAnsi=\"Times New Roman\" "
+           "w:eastAsia=\"黑体\"/><w:b/><w:bCs/><w:sz w:val=\"44\"/><w:szCs w:val=\"44\"/>"
+           "</w:rPr></w:style>" +
+           heading(kHeading1, "heading 1", 0, 340, 160, 36) +
+           heading(kHeading2, "heading 2", 1, 260, 130, 32) +
+           heading(kHeading3, "heading 3", 2, 200, 100, 28) + band(kHeader, "header") +
+           band(kFooter, "footer") +
+           "<w:style w:type=\"table\" w:styleId=\"TableGrid\"><w:name w:val=\"Table Grid\"/>"
+           "<w:basedOn w:val=\"TableNormal\"/><w:uiPriority w:val=\"39\"/>"
+           "<w:tblPr><w:tblBorders>" +
+           border + "</w:tblBorders></w:tblPr></w:style></w:styles>";
+}
+
+std::string settings_part() {
+    return std::string(kDeclaration) + "<w:settings xmlns:w=\"" + kW +
+           "\"><w:zoom w:percent=\"100\"/><w:defaultTabStop w:val=\"420\"/>"
+           "<w:characterSpacingControl w:val=\"compressPunctuation\"/>"
+           "<w:compat><w:compatSetting w:name=\"compatibilityMode\" "
+           "w:uri=\"http://schemas.microsoft.com/office/word\" w:val=\"15\"/></w:compat>"
+           "<w:themeFontLang w:val=\"en-US\" w:eastAsia=\"zh-CN\"/></w:settings>";
+}
+
+std::string font_table_part() {
+    return std::string(kDeclaration) + "<w:fonts xmlns:w=\"" + kW +
+           "\">"
+           "<w:font w:name=\"Times New Roman\"><w:panose1 w:val=\"02020603050405020304\"/>"
+           "<w:charset w:val=\"00\"/><w:family w:val=\"roman\"/><w:pitch w:val=\"variable\"/>"
+           "</w:font>"
+           "<w:font w:name=\"宋体\"><w:altName w:val=\"SimSun\"/>"
+           "<w:panose1 w:val=\"02010600030101010101\"/><w:charset w:val=\"86\"/>"
+           "<w:family w:val=\"auto\"/><w:pitch w:val=\"variable\"/></w:font>"
+           "<w:font w:name=\"黑体\"><w:altName w:val=\"SimHei\"/>"
+           "<w:panose1 w:val=\"02010609060101010101\"/><w:charset w:val=\"86\"/>"
+           "<w:family w:val=\"modern\"/><w:pitch w:val=\"fixed\"/></w:font>"
+           "</w:fonts>";
+}
+
+std::string content_types_part(bool header, bool footer) {
+    auto override_part = [](const char* part, const char* type) {
+        return std::string("<Override PartName=\"") + part + "\" ContentType=\"" + type + "\"/>";
+    };
+    const std::string wml = "application/vnd.openxmlformats-officedocument.wordprocessingml.";
+    std::string text =
+        std::string(kDeclaration) +
+        "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+        "<Default Extension=\"rels\" "
+        "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+        "<Default Extension=\"xml\" ContentType=\"application/xml\"/>" +
+        override_part("/word/document.xml", (wml + "document.main+xml").c_str()) +
+        override_part("/word/styles.xml", (wml + "styles+xml").c_str()) +
+        override_part("/word/settings.xml", (wml + "settings+xml").c_str()) +
+        override_part("/word/fontTable.xml", (wml + "fontTable+xml").c_str());
+    if (header) text += override_part("/word/header1.xml", (wml + "header+xml").c_str());
+    if (footer) text += override_part("/word/footer1.xml", (wml + "footer+xml").c_str());
+    text += override_part("/docProps/core.xml",
+                          "application/vnd.openxmlformats-package.core-properties+xml") +
+            override_part("/docProps/app.xml",
+                          "application/vnd.openxmlformats-officedocument.extended-properties+xml") +
+            "</Types>";
+    return text;
+}
+
+std::string relationship(const char* id, const std::string& type, const char* target) {
+    return std::string("<Relationship Id=\"") + id + "\" Type=\"" + type + "\" Target=\"" + target +
+           "\"/>";
+}
+
+std::string package_relationships_part() {
+    return std::string(kDeclaration) +
+           "<Relationships "
+           "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" +
+           relationship("rId1", std::string(kRelTypes) + "officeDocument", "word/document.xml") +
+           relationship("rId2",
+                        "http://schemas.openxmlformats.org/package/2006/relationships/metadata/"
+                        "core-properties",
+                        "docProps/core.xml") +
+           relationship("rId3", std::string(kRelTypes) + "extended-properties",
+                        "docProps/app.xml") +
+           "</Relationships>";
+}
+
+constexpr const char* kHeaderId = "rId4";
+constexpr const char* kFooterId = "rId5";
+
+std::string document_relationships_part(bool header, bool footer) {
+    std::string text =
+        std::string(kDeclaration) +
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" +
+        relationship("rId1", std::string(kRelTypes) + "styles", "styles.xml") +
+        relationship("rId2", std::string(kRelTypes) + "settings", "settings.xml") +
+        relationship("rId3", std::string(kRelTypes) + "fontTable", "fontTable.xml");
+    if (header) text += relationship(kHeaderId, std::string(kRelTypes) + "header", "header1.xml");
+    if (footer) text += relationship(kFooterId, std::string(kRelTypes) + "footer", "footer1.xml");
+    return text + "</Relationships>";
+}
+
+std::string app_part() {
+    return std::string(kDeclaration) +
+           "<Properties "
+           "xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\" "
+           "xmlns:vt=\"http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes\">"
+           "<Application>Ardavel</Application></Properties>";
+}
+
+// ---- the parts made from the document -------------------------------------
+
+struct StringWriter final : pugi::xml_writer {
+    std::string out;
+    void write(const void* data, size_t size) override {
+        out.append(static_cast<const char*>(data), size);
+    }
+};
+
+std::string xml_bytes(const pugi::xml_document& doc) {
+    StringWriter writer;
+    writer.out = kDeclaration;
+    doc.save(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+    return std::move(writer.out);
+}
+
+void set_val(pugi::xml_node node, const char* value) {
+    node.append_attribute("w:val") = value;
+}
+
+void append_text(pugi::xml_node run, const std::string& text) {
+    std::string piece;
+    auto flush = [&] {
+        if (piece.empty()) return;
+        auto t = run.append_child("w:t");
+        t.append_attribute("xml:space") = "preserve";
+        t.text().set(piece.c_str());
+        piece.clear();
+    };
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '\t') {
+            flush();
+            run.append_child("w:tab");
+        } else if (c == '\n' || c == '\r') {
+            flush();
+            run.append_child("w:br");
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        } else {
+            piece += c;
+        }
+    }
+    flush();
+}
+
+void append_run_properties(pugi::xml_node run, const Run& r) {
+    bool any = r.latin_font || r.east_asian_font || r.size_pt || r.bold || r.italic || r.subscript;
+    if (!any) return;
+    auto pr = run.append_child("w:rPr");
+    if (r.latin_font || r.east_asian_font) {
+        auto fonts = pr.append_child("w:rFonts");
+        if (r.latin_font) {
+            std::string name = xml_safe(*r.latin_font);
+            fonts.append_attribute("w:ascii") = name.c_str();
+            fonts.append_attribute("w:hAnsi") = name.c_str();
+        }
+        if (r.east_asian_font)
+            fonts.append_attribute("w:eastAsia") = xml_safe(*r.east_asian_font).c_str();
+    }
+    if (r.bold) {
+        auto b = pr.append_child("w:b");
+        if (!*r.bold) set_val(b, "0");
+    }
+    if (r.italic) pr.append_child("w:i");
+    if (r.size_pt) {
+        long half_points = std::lround(*r.size_pt * 2);
+        set_val(pr.append_child("w:sz"), std::to_string(half_points).c_str());
+    }
+    if (r.subscript) set_val(pr.append_child("w:vertAlign"), "subscript");
+}
+
+const char* align_value(Align align) {
+    switch (align) {
+        case Align::left:
+            return "left";
+        case Align::center:
+            return "center";
+        case Align::right:
+            return "right";
+        case Align::both:
+            return "both";
+        case Align::unset:
+            break;
+    }
+    return nullptr;
+}
+
+void append_paragraph(pugi::xml_node parent, const Paragraph& p) {
+    auto para = parent.append_child("w:p");
+    bool indent = p.first_line_indent_cm || p.hanging_indent_cm || p.left_indent_cm;
+    if (!p.style.empty() || indent || p.align != Align::unset) {
+        auto pr = para.append_child("w:pPr");
+        if (!p.style.empty()) set_val(pr.append_child("w:pStyle"), p.style.c_str());
+        if (indent) {
+            auto ind = pr.append_child("w:ind");
+            if (p.left_indent_cm)
+                ind.append_attribute("w:left") = std::to_string(twips(*p.left_indent_cm)).c_str();
+            if (p.first_line_indent_cm)
+                ind.append_attribute("w:firstLine") =
+                    std::to_string(twips(*p.first_line_indent_cm)).c_str();
+            else if (p.hanging_indent_cm)
+                ind.append_attribute("w:hanging") =
+                    std::to_string(twips(*p.hanging_indent_cm)).c_str();
+        }
+        if (const char* jc = align_value(p.align)) set_val(pr.append_child("w:jc"), jc);
+    }
+    for (const Run& r : p.runs) {
+        if (r.page_number) {
+            auto field = para.append_child("w:fldSimple");
+            field.append_attribute("w:instr") = " PAGE ";
+            auto run = field.append_child("w:r");
+            append_run_properties(run, r);
+            append_text(run, "1");
+            continue;
+        }
+        auto run = para.append_child("w:r");
+        append_run_properties(run, r);
+        append_text(run, xml_safe(r.text));
+    }
+}
+
+void append_table(pugi::xml_node body, const Table& table) {
+    size_t columns = table.column_widths_cm.size();
+    for (const Row& row : table.rows) columns = std::max(columns, row.cells.size());
+    if (columns == 0) return;  // a table needs at least one cell
+
+    // Column widths: the given ones, the rest sharing what is left.
+    std::vector<int> widths(columns, 0);
+    int given = 0;
+    size_t open = 0;
+    for (size_t i = 0; i < columns; ++i) {
+        double cm = i < table.column_widths_cm.size() ? table.column_widths_cm[i] : 0;
+        if (cm > 0) {
+            widths[i] = twips(cm);
+            given += widths[i];
+        } else {
+            ++open;
+        }
+    }
+    if (open > 0) {
+        int share = std::max(twips(1.0), (kTextWidth - given) / static_cast<int>(open));
+        for (int& w : widths)
+            if (w == 0) w = share;
+    }
+
+    auto tbl = body.append_child("w:tbl");
+    auto pr = tbl.append_child("w:tblPr");
+    if (!table.style.empty()) set_val(pr.append_child("w:tblStyle"), table.style.c_str());
+    auto width = pr.append_child("w:tblW");
+    width.append_attribute("w:w") = "0";
+    width.append_attribute("w:type") = "auto";
+    if (table.centered) set_val(pr.append_child("w:jc"), "center");
+    pr.append_child("w:tblLayout").append_attribute("w:type") = table.autofit ? "autofit" : "fixed";
+    auto look = pr.append_child("w:tblLook");
+    set_val(look, "04A0");
+    look.append_attribute("w:firstRow") = "1";
+    look.append_attribute("w:lastRow") = "0";
+    look.append_attribute("w:firstColumn") = "1";
+    look.append_attribute("w:lastColumn") = "0";
+    look.append_attribute("w:noHBand") = "0";
+    look.append_attribute("w:noVBand") = "1";
+
+    auto grid = tbl.append_child("w:tblGrid");
+    for (int w : widths) grid.append_child("w:gridCol").append_attribute("w:w") = w;
+
+    for (const Row& row : table.rows) {
+        auto tr = tbl.append_child("w:tr");
+        if (row.height_cm || row.repeat_as_header) {
+            auto trpr = tr.append_child("w:trPr");
+            if (row.repeat_as_header) trpr.append_child("w:tblHeader");
+            if (row.height_cm) {
+                auto height = trpr.append_child("w:trHeight");
+                height.append_attribute("w:val") = twips(*row.height_cm);
+                height.append_attribute("w:hRule") = "atLeast";
+            }
+        }
+        for (size_t i = 0; i < columns; ++i) {
+            static const Cell kEmpty;
+            const Cell& cell = i < row.cells.size() ? row.cells[i] : kEmpty;
+            auto tc = tr.append_child("w:tc");
+            auto tcpr = tc.append_child("w:tcPr");
+            auto tcw = tcpr.append_child("w:tcW");
+            tcw.append_attribute("w:w") = widths[i];
+            tcw.append_attribute("w:type") = "dxa";
+            if (cell.center_vertically) set_val(tcpr.append_child("w:vAlign"), "center");
+            if (cell.paragraphs.empty()) tc.append_child("w:p");
+            for (const Paragraph& p : cell.paragraphs) append_paragraph(tc, p);
+        }
+    }
+}
+
+pugi::xml_node root(pugi::xml_document& doc, const char* name) {
+    auto node = doc.append_child(name);
+    node.append_attribute("xmlns:w") = kW;
+    node.append_attribute("xmlns:r") = kR;
+    return node;
+}
+
+std::string band_part(const char* name, const std::vector<Paragraph>& paragraphs) {
+    pugi::xml_document doc;
+    auto node = root(doc, name);
+    for (const Paragraph& p : paragraphs) append_paragraph(node, p);
+    return xml_bytes(doc);
+}
+
+std::string document_part(const Document& document) {
+    pugi::xml_document doc;
+    auto body = root(doc, "w:document").append_child("w:body");
+    for (const Block& block : document.body) {
+        if (const auto* p = std::get_if<Paragraph>(&block))
+            append_paragraph(body, *p);
+        else
+            append_table(body, std::get<Table>(block));
+    }
+    auto sect = body.append_child("w:sectPr");
+    if (!document.header.empty()) {
+        auto ref = sect.append_child("w:headerReference");
+        ref.append_attribute("w:type") = "default";
+        ref.append_attribute("r:id") = kHeaderId;
+    }
+    if (!document.footer.empty()) {
+        auto ref = sect.append_child("w:footerReference");
+        ref.append_attribute("w:type") = "default";
+        ref.append_attribute("r:id") = kFooterId;
+    }
+    auto size = sect.append_child("w:pgSz");
+    size.append_attribute("w:w") = kPageWidth;
+    size.append_attribute("w:h") = kPageHeight;
+    auto margins = sect.append_child("w:pgMar");
+    margins.append_attribute("w:top") = 1440;
+    margins.append_attribute("w:right") = kSideMargin;
+    margins.append_attribute("w:bottom") = 1440;
+    margins.append_attribute("w:left") = kSideMargin;
+    margins.append_attribute("w:header") = 851;
+    margins.append_attribute("w:footer") = 992;
+    margins.append_attribute("w:gutter") = 0;
+    sect.append_child("w:cols").append_attribute("w:space") = 425;
+    sect.append_child("w:docGrid").append_attribute("w:linePitch") = 360;
+    return xml_bytes(doc);
+}
+
+std::string core_part(const Document& document) {
+    pugi::xml_document doc;
+    auto props = doc.append_child("cp:coreProperties");
+    props.append_attribute("xmlns:cp") =
+        "http://schemas.openxmlformats.org/package/2006/metadata/core-properties";
+    props.append_attribute("xmlns:dc") = "http://purl.org/dc/elements/1.1/";
+    props.append_attribute("xmlns:dcterms") = "http://purl.org/dc/terms/";
+    props.append_attribute("xmlns:dcmitype") = "http://purl.org/dc/dcmitype/";
+    props.append_attribute("xmlns:xsi") = "http://www.w3.org/2001/XMLSchema-instance";
+    if (!document.title.empty())
+        props.append_child("dc:title").text().set(xml_safe(document.title).c_str());
+    if (!document.creator.empty())
+        props.append_child("dc:creator").text().set(xml_safe(document.creator).c_str());
+    return xml_bytes(doc);
+}
+
+// ---- the archive ----------------------------------------------------------
+
+struct ZipSource {
+    zip_source_t* source = nullptr;
+    ~ZipSource() {
+        if (source) zip_source_free(source);
+    }
+};
+
+[[noreturn]] void zip_failure(const char* what, zip_error_t* error) {
+    std::string text = std::string(what) + ": " + zip_error_strerror(error);
+    zip_error_fini(error);
+    throw std::runtime_error(text);
+}
+
+std::string zip_parts(const std::vector<std::pair<std::string, std::string>>& parts) {
+    zip_error_t error;
+    zip_error_init(&error);
+    ZipSource buffer;
+    buffer.source = zip_source_buffer_create(nullptr, 0, 0, &error);
+    if (!buffer.source) zip_failure("zip buffer", &error);
+    zip_t* archive = zip_open_from_source(buffer.source, ZIP_TRUNCATE, &error);
+    if (!archive) zip_failure("zip open", &error);
+    zip_source_keep(buffer.source);  // the archive would free it on close
+
+    // Every entry carries the same time, so that one content always gives
+    // the same bytes.
+    std::tm fixed{};
+    fixed.tm_year = 2024 - 1900;
+    fixed.tm_mon = 0;
+    fixed.tm_mday = 1;
+    fixed.tm_hour = 12;
+    fixed.tm_isdst = -1;
+    std::time_t stamp = std::mktime(&fixed);
+
+    for (const auto& [name, bytes] : parts) {
+        zip_source_t* data = zip_source_buffer(archive, bytes.data(), bytes.size(), 0);
+        zip_int64_t index = data ? zip_file_add(archive, name.c_str(), data, ZIP_FL_ENC_UTF_8) : -1;
+        if (index < 0) {
+            if (data) zip_source_free(data);
+            zip_error_set(&error, zip_error_code_zip(zip_get_error(archive)), 0);
+            zip_discard(archive);
+            zip_failure("zip add", &error);
+        }
+        zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 0);
+        zip_file_set_mtime(archive, static_cast<zip_uint64_t>(index), stamp, 0);
+    }
+    if (zip_close(archive) != 0) {
+        zip_error_set(&error, zip_error_code_zip(zip_get_error(archive)), 0);
+        zip_discard(archive);
+        zip_failure("zip close", &error);
+    }
+
+    if (zip_source_open(buffer.source) != 0) zip_failure("zip read", &error);
+    zip_source_seek(buffer.source, 0, SEEK_END);
+    zip_int64_t size = zip_source_tell(buffer.source);
+    zip_source_seek(buffer.source, 0, SEEK_SET);
+    std::string out(static_cast<size_t>(std::max<zip_int64_t>(size, 0)), '\0');
+    zip_int64_t read = zip_source_read(buffer.source, out.data(), out.size());
+    zip_source_close(buffer.source);
+    if (read != size) {
+        zip_error_set(&error, ZIP_ER_READ, 0);
+        zip_failure("zip read", &error);
+    }
+    zip_error_fini(&error);
+    return out;
+}
+
+}  // namespace
+
+int twips(double cm) {
+    return static_cast<int>(std::lround(cm * 1440.0 / 2.54));
+}
+
+std::string xml_safe(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    size_t n = text.size();
+    for (size_t i = 0; i < n;) {
+        unsigned char c = s[i];
+        if (c < 0x80) {
+            if (c >= 0x20 || c == '\t' || c == '\n' || c == '\r') out += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        size_t len = c >= 0xF0 && c <= 0xF4   ? 4
+                     : c >= 0xE0 && c <= 0xEF ? 3
+                     : c >= 0xC2 && c <= 0xDF ? 2
+                                              : 0;
+        char32_t cp = len == 4 ? c & 0x07 : len == 3 ? c & 0x0F : c & 0x1F;
+        bool ok = len != 0 && i + len <= n;
+        for (size_t k = 1; ok && k < len; ++k) {
+            if ((s[i + k] & 0xC0) != 0x80) ok = false;
+            cp = (cp << 6) | (s[i + k] & 0x3F);
+        }
+        // Overlong forms, surrogates and code points beyond U+10FFFF.
+        if (ok && ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+                   (cp >= 0xD800 && cp <= 0xDFFF)))
+            ok = false;
+        if (!ok) {
+            out += "\xEF\xBF\xBD";
+            ++i;
+            continue;
+        }
+        if (cp != 0xFFFE && cp != 0xFFFF) out.append(text.substr(i, len));
+        i += len;
+    }
+    return out;
+}
+
+std::string package(const Document& document) {
+    bool header = !document.header.empty();
+    bool footer = !document.footer.empty();
+    std::vector<std::pair<std::string, std::string>> parts = {
+        {"[Content_Types].xml", content_types_part(header, footer)},
+        {"_rels/.rels", package_relationships_part()},
+        {"word/document.xml", document_part(document)},
+        {"word/_rels/document.xml.rels", document_relationships_part(header, footer)},
+        {"word/styles.xml", styles_part()},
+        {"word/settings.xml", settings_part()},
+        {"word/fontTable.xml", font_table_part()},
+    };
+    if (header) parts.emplace_back("word/header1.xml", band_part("w:hdr", document.header));
+    if (footer) parts.emplace_back("word/footer1.xml", band_part("w:ftr", document.footer));
+    parts.emplace_back("docProps/core.xml", core_part(document));
+    parts.emplace_back("docProps/app.xml", app_part());
+    return zip_parts(parts);
+}
+
+}  // namespace formats::docx

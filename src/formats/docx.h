@@ -1,0 +1,100 @@
+// A writer of word-processing documents in the Office Open XML package form
+// (".docx"): paragraphs of formatted runs, tables, one header and one footer,
+// on an A4 page. The package carries its own style definitions, so the
+// document looks the same in every program that opens it.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace formats::docx {
+
+// Style ids of the styles every package defines. Their names, as word
+// processors show them, are "Normal", "Title", "heading 1" to "heading 3",
+// "header", "footer" and "Table Grid".
+inline constexpr const char* kNormal = "Normal";
+inline constexpr const char* kTitle = "Title";
+inline constexpr const char* kHeading1 = "Heading1";
+inline constexpr const char* kHeading2 = "Heading2";
+inline constexpr const char* kHeading3 = "Heading3";
+inline constexpr const char* kHeader = "Header";
+inline constexpr const char* kFooter = "Footer";
+inline constexpr const char* kTableGrid = "TableGrid";
+
+// Page: A4 portrait, 2.54 cm above and below, 1.25 cm left and right, which
+// leaves 18.5 cm for the text.
+inline constexpr double kTextWidthCm = 18.5;
+
+// Twentieths of a point in `cm` centimetres, to the nearest whole (1 cm: 567).
+int twips(double cm);
+
+struct Run {
+    // The text; a line break ("\n", "\r\n" or "\r") becomes a line break
+    // within the paragraph and "\t" a tab. Characters that an XML document
+    // cannot hold (other control characters, bytes that are not UTF-8) are
+    // left out.
+    std::string text;
+    std::optional<std::string> latin_font;       // w:ascii and w:hAnsi
+    std::optional<std::string> east_asian_font;  // w:eastAsia
+    std::optional<double> size_pt;
+    std::optional<bool> bold;  // no value: as the style says
+    bool italic = false;
+    bool subscript = false;
+    bool page_number = false;  // the current page number instead of the text
+};
+
+enum class Align { unset, left, center, right, both };
+
+struct Paragraph {
+    std::string style;  // style id; empty for Normal
+    Align align = Align::unset;
+    std::optional<double> first_line_indent_cm;
+    std::optional<double> hanging_indent_cm;
+    std::optional<double> left_indent_cm;
+    std::vector<Run> runs;
+};
+
+struct Cell {
+    std::vector<Paragraph> paragraphs;  // an empty cell still holds one paragraph
+    bool center_vertically = false;
+};
+
+struct Row {
+    std::optional<double> height_cm;  // at least this high
+    bool repeat_as_header = false;    // repeated at the top of every page
+    std::vector<Cell> cells;
+};
+
+struct Table {
+    std::string style = kTableGrid;
+    bool centered = false;
+    bool autofit = true;
+    // One width per column; a column without a width (or 0) shares what the
+    // others leave of the text width.
+    std::vector<double> column_widths_cm;
+    std::vector<Row> rows;
+};
+
+using Block = std::variant<Paragraph, Table>;
+
+struct Document {
+    std::vector<Paragraph> header;  // of the first section; empty: no header
+    std::vector<Paragraph> footer;  // of the first section; empty: no footer
+    std::vector<Block> body;
+    std::string title;  // document properties
+    std::string creator;
+};
+
+// The complete package. Throws std::runtime_error when the archive cannot be
+// made (out of memory).
+std::string package(const Document& document);
+
+// `text` with what XML cannot hold taken out: invalid UTF-8 becomes U+FFFD,
+// control characters other than tab, line feed and carriage return are
+// dropped, and so are U+FFFE and U+FFFF.
+std::string xml_safe(std::string_view text);
+
+}  // namespace formats::docx

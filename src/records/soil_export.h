@@ -1,0 +1,25 @@
+// The soil records as the table of the export workbook "耕地参数表.xlsx"
+// (written by formats::write_xlsx).
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "calc/json.h"
+
+namespace records {
+
+// The workbook's columns, in order; the seventeen from "氮" on are numbers.
+inline constexpr std::array<std::string_view, 24> kExportColumns = {
+    "省", "市", "县", "乡", "村", "屯", "地块", "氮", "磷", "钾",     "钙", "镁",
+    "硫", "硼", "钼", "铁", "锌", "铜", "锰",   "氯", "钴", "有机质", "pH", "硅"};
+inline constexpr std::size_t kFirstNumericExportColumn = 7;
+
+// The export table: the column names, then one row per soil record in list
+// order, each holding the record's value of the column or "" when it lacks
+// the field. A numeric column's value becomes a real number, or "" when it
+// does not read as one, and is written back into the record too.
+calc::Json export_table(calc::Json& bank);
+
+}  // namespace records

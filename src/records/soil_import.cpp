@@ -1,0 +1,219 @@
+#include "records/soil_import.h"
+
+#include <algorithm>
+#include <exception>
+#include <string_view>
+
+#include "files/files.h"
+#include "formats/table.h"
+#include "store/app_state.h"
+#include "store/json_form.h"
+
+namespace records {
+
+namespace import {
+
+using namespace formats;
+using calc::Json;
+
+namespace reason {
+using namespace formats::reason;
+using namespace import_reason;
+}  // namespace reason
+
+Json map_rows(std::vector<Row*>& rows) {
+    Json records = Json::array();
+    if (rows.empty()) return records;
+    const Row& header = *rows.front();
+    for (const Json& name : header)
+        if (!name.is_string()) throw Failure(reason::header_not_text);
+
+    // For each field the first column, from the left, whose name contains it.
+    const auto& fields = store::soil_record_fields();
+    std::vector<std::ptrdiff_t> column(fields.size(), -1);
+    for (std::size_t f = 0; f < fields.size(); ++f) {
+        for (std::size_t c = 0; c < header.size(); ++c) {
+            if (header[c].get_ref<const std::string&>().find(fields[f]) != std::string::npos) {
+                column[f] = static_cast<std::ptrdiff_t>(c);
+                break;
+            }
+        }
+    }
+
+    // A column that gives more than one field (a column 氮磷 gives both) is
+    // copied for all but its last field.
+    std::vector<std::size_t> last_field(header.size(), 0);
+    for (std::size_t f = 0; f < fields.size(); ++f)
+        if (column[f] >= 0) last_field[static_cast<std::size_t>(column[f])] = f;
+
+    for (std::size_t r = 1; r < rows.size(); ++r) {
+        Row& row = *rows[r];
+        // Built as a plain list of fields: they are distinct, so no lookups.
+        Json::object_t record;
+        record.reserve(fields.size());
+        for (std::size_t f = 0; f < fields.size(); ++f) {
+            if (column[f] < 0) {
+                record.emplace_back(fields[f], "");
+                continue;
+            }
+            auto c = static_cast<std::size_t>(column[f]);
+            if (c >= row.size()) throw Failure(reason::short_row);
+            Json value = last_field[c] == f ? std::move(row[c]) : row[c];
+            read_number(value);
+            record.emplace_back(fields[f], std::move(value));
+        }
+        Row().swap(row);
+        records.push_back(Json(std::move(record)));
+    }
+    return records;
+}
+
+namespace {
+
+std::size_t header_index(const Table& table) {
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const Row& row = table[i];
+        if (std::none_of(row.begin(), row.end(), is_empty_cell)) return i;
+    }
+    throw Failure(table.empty() ? reason::empty : reason::no_header);
+}
+
+bool all_empty(const Row& row) {
+    return std::all_of(row.begin(), row.end(), is_empty_cell);
+}
+
+// The rows from the column-name row on, without those in which every cell
+// is empty, each cell read as a number where it reads as one. A sheet keeps
+// its zeros; a CSV file empties them.
+Json table_records(Table& table, bool csv) {
+    std::size_t first = header_index(table);
+    std::vector<Row*> rows;
+    rows.reserve(table.size() - first);
+    for (std::size_t i = first; i < table.size(); ++i) {
+        Row& row = table[i];
+        if (all_empty(row)) continue;
+        for (Json& cell : row) {
+            if (!csv) read_number(cell);
+            if (csv ? is_empty_cell(cell) : cell.is_null()) cell = "";
+        }
+        rows.push_back(&row);
+    }
+    return map_rows(rows);
+}
+
+Json csv_records(const std::string& path, const Progress& progress) {
+    std::string text = read_csv_text(path);
+    try {
+        Table table = parse_csv(text, progress);
+        return table_records(table, true);
+    } catch (const Failure& first) {
+        // Again, with the first row as the column-name row and every later
+        // row taken as it is.
+        Table table = parse_csv(text);
+        if (table.empty()) throw;
+        std::vector<Row*> rows;
+        rows.reserve(table.size());
+        for (Row& row : table) rows.push_back(&row);
+        try {
+            return map_rows(rows);
+        } catch (const Failure&) {
+            throw first;
+        }
+    }
+}
+
+Json txt_records(const std::string& path) {
+    auto bytes = files::read_file(path);
+    if (!bytes) throw Failure(reason::unreadable);
+    if (!is_utf8(*bytes)) throw Failure(reason::not_utf8);
+    auto value = store::parse_json(*bytes);
+    if (!value || !value->is_array()) throw Failure(reason::not_list);
+    Json records = Json::array();
+    for (Json& element : *value)
+        if (element.is_object()) records.push_back(std::move(element));
+    if (records.empty()) throw Failure(reason::no_objects);
+    return records;
+}
+
+enum class Kind { none, xlsx, xls, csv, txt };
+
+Kind kind_of(std::string_view path) {
+    if (path.find(".xlsx") != std::string_view::npos) return Kind::xlsx;
+    if (path.find(".xls") != std::string_view::npos) return Kind::xls;
+    if (path.find(".csv") != std::string_view::npos) return Kind::csv;
+    if (path.find(".txt") != std::string_view::npos) return Kind::txt;
+    return Kind::none;
+}
+
+}  // namespace
+
+}  // namespace import
+
+ImportOutcome read_soil_file(const std::string& file_path, const formats::Progress& progress) {
+    std::string path = file_path;
+    while (!path.empty() && (path.back() == '\n' || path.back() == '\r')) path.pop_back();
+    ImportOutcome outcome;
+    try {
+        switch (import::kind_of(path)) {
+            case import::Kind::none:
+                throw import::Failure(import::reason::kind);
+            case import::Kind::xlsx: {
+                import::Table table = import::read_xlsx(path, progress);
+                outcome.records = import::table_records(table, false);
+                break;
+            }
+            case import::Kind::xls: {
+                import::Table table = import::read_xls(path, progress);
+                outcome.records = import::table_records(table, false);
+                break;
+            }
+            case import::Kind::csv:
+                outcome.records = import::csv_records(path, progress);
+                break;
+            case import::Kind::txt:
+                outcome.records = import::txt_records(path);
+                break;
+        }
+        if (outcome.records.empty()) outcome.reason = import::reason::no_rows;
+    } catch (const import::Failure& failure) {
+        outcome.records = calc::Json::array();
+        outcome.reason = failure.what();
+    } catch (const std::exception&) {
+        // Out of memory, or a library's own failure: nothing is imported.
+        outcome.records = calc::Json::array();
+        outcome.reason = import::reason::unreadable;
+    }
+    return outcome;
+}
+
+calc::Json 获取数据(const std::string& file_path) {
+    return read_soil_file(file_path).records;
+}
+
+calc::Json data_list_to_line_dict(const calc::Json& rows) {
+    if (!rows.is_array()) throw import::Failure(import::reason::not_table);
+    if (rows.empty() || rows.front().is_object()) return rows;
+    import::Table table;
+    table.reserve(rows.size());
+    for (const calc::Json& row : rows) {
+        if (!row.is_array()) throw import::Failure(import::reason::not_table);
+        table.emplace_back(row.begin(), row.end());
+    }
+    std::vector<import::Row*> pointers;
+    pointers.reserve(table.size());
+    for (import::Row& row : table) pointers.push_back(&row);
+    return import::map_rows(pointers);
+}
+
+calc::Json csv_to_list(const std::string& csv_file) {
+    import::Table table = import::parse_csv(import::read_csv_text(csv_file));
+    calc::Json rows = calc::Json::array();
+    for (import::Row& row : table) {
+        calc::Json cells = calc::Json::array();
+        for (calc::Json& cell : row) cells.push_back(std::move(cell));
+        rows.push_back(std::move(cells));
+    }
+    return rows;
+}
+
+}  // namespace records

@@ -1,0 +1,67 @@
+// Reading soil records from tables: ".xlsx" and ".xls" workbooks, ".csv"
+// files and ".txt" files holding a JSON list.
+#pragma once
+
+#include <string>
+
+#include "calc/json.h"
+#include "formats/progress.h"
+
+namespace records {
+
+// The reasons, beyond those of the readers (formats::reason), why a file
+// gives no records, as the user reads them.
+namespace import_reason {
+inline constexpr const char* kind = "无法识别文件类型：文件名中应含有 .xlsx、.xls、.csv 或 .txt。";
+inline constexpr const char* empty = "表中没有任何内容。";
+inline constexpr const char* no_header = "表中没有列名行：没有哪一行的各格都有内容。";
+inline constexpr const char* header_not_text = "列名行中有不是文字的格。";
+inline constexpr const char* short_row = "有一行比列名行短，缺少要读取的列。";
+inline constexpr const char* no_rows = "列名行下面没有数据行。";
+inline constexpr const char* not_utf8 = "文件不是 UTF-8 文本。";
+inline constexpr const char* not_list = "文件不是 JSON 列表。";
+inline constexpr const char* no_objects = "JSON 列表中没有记录（对象）。";
+inline constexpr const char* not_table = "数据不是由行组成的表。";
+}  // namespace import_reason
+
+struct ImportOutcome {
+    calc::Json records = calc::Json::array();  // the soil records read, maybe none
+    std::string reason;  // when there are none: a short sentence for the user saying why
+};
+
+// Reads a file of any of the four kinds, chosen by the first of ".xlsx",
+// ".xls", ".csv" and ".txt" that the path contains. Line breaks at the end of
+// the path are ignored. Never throws.
+//
+// Sheet cells are read as stored: numbers, texts (shared, inline and rich
+// text), booleans as 1.0 and 0.0, formula cells as "=" and the formula,
+// error cells as their text ("#DIV/0!"), and numbers with a date or time
+// format as ISO text ("2024-05-01", "2024-05-01 08:30:00", "08:30:00").
+ImportOutcome read_soil_file(const std::string& file_path, const formats::Progress& progress = {});
+
+// The records of read_soil_file.
+calc::Json 获取数据(const std::string& file_path);
+
+// A table (a list of rows, each a list of cells) whose first row is the
+// column-name row, made into soil records: for every later row a record with
+// the 26 soil record fields, each taken from the first column, from the left,
+// whose name contains the field's name, and read as a number where it reads
+// as one; a field with no such column gets "". A list whose first element is
+// an object is returned unchanged, and an empty list gives an empty list.
+// Throws std::runtime_error (with the reason for the user) when a column
+// name is not a text, a mapped column lies beyond the end of a row, or the
+// table is not a list of lists.
+calc::Json data_list_to_line_dict(const calc::Json& rows);
+
+// Reads a CSV file (UTF-8, or GB18030 when the bytes are not UTF-8; comma
+// separated, double-quote quoting; a byte order mark is skipped) into rows of
+// cells, each cell a real number where it reads as one, else its text. A
+// line without any cell gives an empty row. Throws std::runtime_error (with
+// the reason for the user) when the file cannot be read or decoded.
+calc::Json csv_to_list(const std::string& csv_file);
+// The same reader under its second name.
+inline calc::Json csv_to_list1(const std::string& csv_file) {
+    return csv_to_list(csv_file);
+}
+
+}  // namespace records

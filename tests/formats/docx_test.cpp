@@ -1,0 +1,166 @@
+// The ".docx" package writer: a complete, consistent package, and texts that
+// XML cannot hold. Also the two documents of the installation folder, which
+// must be what their sources in data/docs give.
+#include "formats/docx.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "formats/markup.h"
+#include "support/docx_reader.h"
+#include "files/files.h"
+#include "report/report.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using docx_reader::attr;
+using testing_support::source_dir;
+
+formats::docx::Document small_document() {
+    formats::docx::Document doc;
+    formats::docx::Paragraph header;
+    header.style = formats::docx::kHeader;
+    formats::docx::Run run;
+    run.text = "\t页眉";
+    header.runs.push_back(run);
+    doc.header.push_back(header);
+    formats::docx::Paragraph footer;
+    footer.style = formats::docx::kFooter;
+    footer.runs.push_back(run);
+    doc.footer.push_back(footer);
+    formats::docx::Paragraph body;
+    run.text = "正文";
+    body.runs.push_back(run);
+    doc.body.push_back(body);
+    return doc;
+}
+
+// The folder of a part, for resolving the targets of its relationships.
+std::string folder_of(const std::string& part) {
+    size_t slash = part.rfind('/');
+    return slash == std::string::npos ? "" : part.substr(0, slash + 1);
+}
+
+// Checks what a word processor checks before it shows a package: every part
+// is XML and has a content type, every relationship points at a part, and
+// the main document's header and footer references resolve.
+void expect_complete_package(const std::string& bytes) {
+    auto package = docx_reader::open(bytes);
+    ASSERT_TRUE(package.ok);
+    ASSERT_FALSE(package.names.empty());
+    EXPECT_EQ(package.names.front(), "[Content_Types].xml");
+
+    auto types = docx_reader::xml(package, "[Content_Types].xml");
+    std::set<std::string> overrides, defaults;
+    for (auto o : types->child("Types").children("Override"))
+        overrides.insert(attr(o, "PartName").substr(1));
+    for (auto d : types->child("Types").children("Default")) defaults.insert(attr(d, "Extension"));
+    for (const std::string& name : package.names) {
+        SCOPED_TRACE(name);
+        pugi::xml_document doc;
+        EXPECT_TRUE(doc.load_buffer(package.parts.at(name).data(), package.parts.at(name).size()));
+        std::string extension = name.substr(name.rfind('.') + 1);
+        EXPECT_TRUE(overrides.count(name) || defaults.count(extension));
+    }
+    for (const std::string& part : overrides) EXPECT_TRUE(package.has(part)) << part;
+
+    std::map<std::string, std::map<std::string, std::string>> targets;  // rels part -> id -> type
+    for (const std::string& name : package.names) {
+        if (name.size() < 5 || name.substr(name.size() - 5) != ".rels") continue;
+        // "word/_rels/document.xml.rels" describes "word/document.xml".
+        std::string source_folder = folder_of(name.substr(0, name.find("_rels/")));
+        auto rels = docx_reader::xml(package, name);
+        for (auto r : rels->child("Relationships").children("Relationship")) {
+            std::string target = source_folder + attr(r, "Target");
+            EXPECT_TRUE(package.has(target)) << name << " -> " << target;
+            targets[name][attr(r, "Id")] = attr(r, "Type");
+        }
+    }
+    auto main_type = targets["_rels/.rels"];
+    EXPECT_EQ(main_type["rId1"],
+              "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument");
+
+    auto document = docx_reader::xml(package, "word/document.xml");
+    auto sect = document->child("w:document").child("w:body").last_child();
+    EXPECT_STREQ(sect.name(), "w:sectPr");
+    auto& doc_rels = targets["word/_rels/document.xml.rels"];
+    for (const char* kind : {"header", "footer"}) {
+        auto ref = sect.child((std::string("w:") + kind + "Reference").c_str());
+        ASSERT_TRUE(ref) << kind;
+        EXPECT_EQ(
+            doc_rels[attr(ref, "r:id")],
+            std::string("http://schemas.openxmlformats.org/officeDocument/2006/relationships/") +
+                kind);
+    }
+
+    // Our own definitions of the styles the documents use, under the names
+    // word processors know them by.
+    auto styles = docx_reader::xml(package, "word/styles.xml");
+    std::map<std::string, std::pair<std::string, std::string>> defined;  // id -> type, name
+    for (auto s : styles->child("w:styles").children("w:style"))
+        defined[attr(s, "w:styleId")] = {attr(s, "w:type"), attr(s.child("w:name"), "w:val")};
+    const std::vector<std::tuple<std::string, std::string, std::string>> wanted = {
+        {"Normal", "paragraph", "Normal"},      {"Title", "paragraph", "Title"},
+        {"Heading2", "paragraph", "heading 2"}, {"Header", "paragraph", "header"},
+        {"Footer", "paragraph", "footer"},      {"TableGrid", "table", "Table Grid"},
+    };
+    for (const auto& [id, type, name] : wanted)
+        EXPECT_EQ(defined[id], std::make_pair(type, name)) << id;
+}
+
+TEST(DocxPackage, ReportAndSmallDocumentAreCompletePackages) {
+    {
+        SCOPED_TRACE("small document");
+        expect_complete_package(formats::docx::package(small_document()));
+    }
+    SCOPED_TRACE("report");
+    report::ReportInput in;
+    in.data_list = {{std::string("肥料类型"), std::string("肥料品种、有效成分及用量")}};
+    in.作物名称 = "花生";
+    expect_complete_package(report::report_package(in, {"花生Ardavel", "V4.0", "现在"}));
+}
+
+TEST(DocxPackage, TextIsEscapedAndWhatXmlCannotHoldIsLeftOut) {
+    formats::docx::Document doc = small_document();
+    auto& run = std::get<formats::docx::Paragraph>(doc.body[0]).runs[0];
+    run.text = "<a & \"b\">\x01x\x0b\xff y\r\nz\rw\t ";
+    auto package = docx_reader::open(formats::docx::package(doc));
+    auto xml = docx_reader::xml(package, "word/document.xml");
+    auto r = xml->child("w:document").child("w:body").child("w:p").child("w:r");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(docx_reader::text_of(r), "<a & \"b\">x\xEF\xBF\xBD y\nz\nw\t ");
+    // Blanks at the ends of a piece survive.
+    EXPECT_EQ(attr(r.child("w:t"), "xml:space"), "preserve");
+    EXPECT_EQ(formats::docx::xml_safe("\xEF\xBF\xBE\xED\xA0\x80ok\xF0\x9F\x8C\xB1"),
+              "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDok\xF0\x9F\x8C\xB1");
+}
+
+TEST(ShippedDocuments, AreTheirSourcesWrittenByOurWriter) {
+    const std::vector<std::pair<std::string, std::string>> documents = {
+        {"Tolvane帮助.md", "Tolvane帮助.docx"},
+        {"作物营养特点和施肥原理.md", "作物营养特点和施肥原理.docx"},
+    };
+    for (const auto& [source, shipped] : documents) {
+        SCOPED_TRACE(shipped);
+        auto text = files::read_file(source_dir() / "data" / "docs" / source);
+        auto bytes = files::read_file(source_dir() / "data" / shipped);
+        ASSERT_TRUE(text && bytes);
+        formats::docx::Document doc = formats::markup::parse(*text);
+        doc.creator = "花生Ardavel";
+        auto fresh = docx_reader::open(formats::docx::package(doc));
+        auto present = docx_reader::open(*bytes);
+        EXPECT_EQ(present.names, fresh.names);
+        for (const auto& [name, part] : fresh.parts)
+            EXPECT_TRUE(present.parts[name] == part)
+                << name << " differs; rebuild it: ardavel-cli document data/docs/" << source
+                << " data/" << shipped;
+        expect_complete_package(*bytes);
+        EXPECT_FALSE(doc.title.empty());
+    }
+}
+
+}  // namespace

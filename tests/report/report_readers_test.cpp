@@ -1,0 +1,159 @@
+// The report read by programs that are not ours: LibreOffice converts it to
+// PDF, python-docx reads its paragraphs, table, header and footer. Each test
+// is skipped when its program is not installed (scripts/install-deps --test
+// installs both).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "files/files.h"
+#include "report/report.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::TempDir;
+
+const std::string kP2O5 = "P\u2082O\u2085";
+
+report::ReportInput sample() {
+    report::ReportInput in;
+    in.地点 = "山东省临沂市莒南县大店镇";
+    in.data_list = {
+        {std::string("肥料类型"), std::string("肥料品种、有效成分及用量")},
+        {std::string("磷肥"),
+         "过磷酸钙(" + kP2O5 + ":16.0,Ca:18.0)\n300.0㎏/公顷(20.0㎏/亩, 12.0g/m)"},
+        {std::string("钾肥"), 0.0},
+    };
+    in.目标产量 = 450.0;
+    in.施肥方法 = "花生固态肥施肥技术\n一、施肥原则";
+    in.注意事项 = "花生对氯敏感，如果土壤不缺氯，不宜使用含氯肥料。\n";
+    in.作物名称 = "花生";
+    return in;
+}
+
+const report::ReportStamp kStamp{"花生Ardavel", "V4.0", "2024年5月1日9时5分7秒"};
+
+// The path of a program on PATH, or empty.
+std::string find_program(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= dirs.size()) {
+        size_t end = dirs.find(':', start);
+        if (end == std::string::npos) end = dirs.size();
+        fs::path candidate = fs::path(dirs.substr(start, end - start)) / name;
+        std::error_code ec;
+        if (fs::is_regular_file(candidate, ec)) return candidate.string();
+        start = end + 1;
+    }
+    return {};
+}
+
+std::string shell_quoted(const std::string& s) {
+    std::string out = "'";
+    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+TEST(ReportReaders, LibreOfficeConvertsItToPdf) {
+    std::string soffice = find_program("soffice");
+    if (soffice.empty())
+        GTEST_SKIP()
+            << "LibreOffice (soffice) is not installed: apt-get install libreoffice-writer";
+
+    TempDir dir;
+    fs::path file = dir / "report.docx";
+    report::ReportInput in = sample();
+    ASSERT_EQ(report::write_report(file, in, kStamp), "");
+
+    // A profile of its own, so that parallel runs do not share one.
+    std::string command = shell_quoted(soffice) + " -env:UserInstallation=file://" +
+                          (dir / "profile").string() + " --headless --convert-to pdf --outdir " +
+                          shell_quoted(dir.path().string()) + " " + shell_quoted(file.string()) +
+                          " >" + shell_quoted((dir / "soffice.log").string()) + " 2>&1";
+    int status = std::system(command.c_str());
+    EXPECT_EQ(status, 0) << testing_support::read_text(dir / "soffice.log");
+    std::string pdf = files::read_file(dir / "report.pdf").value_or("");
+    ASSERT_GT(pdf.size(), 1000u) << "no PDF: " << testing_support::read_text(dir / "soffice.log");
+    EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
+
+    std::string pdftotext = find_program("pdftotext");
+    if (pdftotext.empty()) return;  // the PDF itself is the check then
+    command = shell_quoted(pdftotext) + " -enc UTF-8 " +
+              shell_quoted((dir / "report.pdf").string()) + " " +
+              shell_quoted((dir / "report.txt").string());
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    // pdftotext puts blanks between Chinese and Latin letters; they are not ours.
+    std::string text;
+    for (char c : testing_support::read_text(dir / "report.txt"))
+        if (c != ' ') text += c;
+    for (const char* part :
+         {"花生施肥精准配方及施用方法", "一、肥料配方表", "6750.0", "过磷酸钙", "二、施肥方法",
+          "三、注意事项", "花生ArdavelV4.0", "输出时间：2024年5月1日9时5分7秒"})
+        EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+}
+
+TEST(ReportReaders, PythonDocxReadsItBack) {
+    const std::string python = "/usr/bin/python3";
+    if (!fs::exists(python) ||
+        std::system((python + " -c 'import docx' >/dev/null 2>&1").c_str()) != 0)
+        GTEST_SKIP() << "python-docx is not installed: apt-get install python3-docx";
+
+    TempDir dir;
+    fs::path file = dir / "report.docx";
+    report::ReportInput in = sample();
+    ASSERT_EQ(report::write_report(file, in, kStamp), "");
+
+    // One line per fact, so that a failure shows which one differs.
+    const std::string script = R"(
+import sys, docx
+d = docx.Document(sys.argv[1])
+s = d.sections[0]
+out = []
+out.append('header|%s|%r' % (s.header.paragraphs[0].style.name, s.header.paragraphs[0].text))
+out.append('footer|%s|%r' % (s.footer.paragraphs[0].style.name, s.footer.paragraphs[0].text))
+for p in d.paragraphs:
+    r = p.runs[0]
+    out.append('p|%s|%s|%r|%s|%s|%s' % (p.style.name, p.alignment, p.text, r.font.name,
+               r.font.size.pt if r.font.size else None, r.bold))
+t = d.tables[0]
+out.append('table|%s|%s|%s' % (t.style.name, t.alignment, round(t.columns[1].width.cm, 2)))
+for row in t.rows:
+    out.append('row|%.1f|%s' % (row.height.cm, '|'.join(repr(c.text) for c in row.cells)))
+sub = [r for r in t.rows[1].cells[1].paragraphs[0].runs if r.font.subscript]
+out.append('subscript|%s|%s' % (''.join(r.text for r in sub), sub[0].bold if sub else None))
+open(sys.argv[2], 'w', encoding='utf-8').write('\n'.join(out) + '\n')
+)";
+    std::ofstream(dir / "read.py") << script;
+    std::string command = python + " " + shell_quoted((dir / "read.py").string()) + " " +
+                          shell_quoted(file.string()) + " " +
+                          shell_quoted((dir / "out.txt").string()) + " 2>" +
+                          shell_quoted((dir / "err.txt").string());
+    ASSERT_EQ(std::system(command.c_str()), 0) << testing_support::read_text(dir / "err.txt");
+
+    const std::string expected =
+        "header|Header|'\\t花生ArdavelV4.0'\n"
+        "footer|Footer|'\\t输出时间：2024年5月1日9时5分7秒'\n"
+        "p|Title|CENTER (1)|'花生施肥精准配方及施用方法'|None|None|True\n"
+        "p|Heading 2|LEFT (0)|'一、肥料配方表'|宋体|16.0|True\n"
+        "p|Normal|RIGHT "
+        "(2)|'目标产量:6750.0公斤/公顷(450.0公斤/亩)\\n地点：山东省临沂市莒南县大店镇'|宋体|12.0|"
+        "False\n"
+        "p|Heading 2|None|'二、施肥方法'|宋体|16.0|True\n"
+        "p|Normal|None|'花生固态肥施肥技术\\n一、施肥原则'|宋体|12.0|False\n"
+        "p|Heading 2|None|'三、注意事项'|宋体|16.0|True\n"
+        "p|Normal|None|'花生对氯敏感，如果土壤不缺氯，不宜使用含氯肥料。\\n'|宋体|12.0|False\n"
+        "table|Table Grid|CENTER (1)|16.5\n"
+        "row|1.0|'肥料类型'|'肥料品种、有效成分及用量'\n"
+        "row|0.6|'磷肥'|'过磷酸钙(P₂O5:16.0,Ca:18.0)\\n300.0㎏/公顷(20.0㎏/亩, 12.0g/m)'\n"
+        "row|0.6|'钾肥'|'--'\n"
+        "subscript|5|True\n";
+    EXPECT_EQ(testing_support::read_text(dir / "out.txt"), expected);
+}
+
+}  // namespace
