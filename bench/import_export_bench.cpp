@@ -18,10 +18,10 @@
 #include <string>
 
 #include "records/record_import.h"
-#include "sample_records.h"
-#include "store/app_state.h"
 #include "records/soil_export.h"
 #include "records/soil_import.h"
+#include "sample_records.h"
+#include "store/app_state.h"
 
 namespace {
 
@@ -30,7 +30,9 @@ using calc::Json;
 
 constexpr int kRecords = 100000;
 
-Json make_records() { return bench_support::sample_records(kRecords, 7, true); }
+Json make_records() {
+    return bench_support::sample_records(kRecords, 7, true);
+}
 
 // The export table written without constant memory, so that texts go to the
 // shared strings as spreadsheet programs write them.

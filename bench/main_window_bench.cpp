@@ -22,7 +22,8 @@ struct Fixture {
     ui::RecordingOpener opener;
 
     Fixture() {
-        auto text = files::read_file(std::string(ARDAVEL_SOURCE_DIR) + "/data/data_bank_施肥(begin).txt");
+        auto text =
+            files::read_file(std::string(ARDAVEL_SOURCE_DIR) + "/data/data_bank_施肥(begin).txt");
         state.data_bank_施肥 = store::parse_json(text.value_or("{}")).value_or(Json::object());
         state.app_name = "花生Ardavel";
         state.para_name = store::soil_record_fields();
@@ -37,7 +38,8 @@ struct Fixture {
         state.data_bank_施肥["土壤养分"] = std::move(list);
     }
     ui::功能窗体类* open(ui::HookedWindow& host) {
-        ui::功能窗体类::Services services{state, dialogs, opener, "/tmp", nullptr, nullptr, nullptr};
+        ui::功能窗体类::Services services{state,   dialogs, opener, "/tmp",
+                                          nullptr, nullptr, nullptr};
         auto* w = new ui::功能窗体类(state.current_crop, &host, std::move(services));
         host.resize(1000, 600);
         host.show();

@@ -14,10 +14,10 @@
 #include <filesystem>
 #include <random>
 
+#include "files/files.h"
 #include "sample_records.h"
 #include "store/backup.h"
 #include "store/data_bank.h"
-#include "files/files.h"
 #include "store/json_form.h"
 #include "store/startup.h"
 
@@ -83,7 +83,8 @@ struct Fixture {
         auto j = store::parse_json(backup_index).value();
         struct stat st {};
         ::stat(backup.c_str(), &st);
-        j["mtime_ns"] = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+        j["mtime_ns"] =
+            static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
         files::write_file_atomic(index_file(), store::to_file_form(j));
     }
 };

@@ -21,12 +21,12 @@ Application::Application(ui::Dialogs& dialogs, ui::Opener& opener)
 
 Application::~Application() {
     for (auto* w : {returnwindow_.data(), mainWindow_.data(), configure_mainWindow_.data(),
-                    skill_edit_window_.data(),
-                    startWindow_.data()})
+                    skill_edit_window_.data(), startWindow_.data()})
         delete w;
 }
 
-void Application::启动(const std::filesystem::path& home, const std::filesystem::path& install_dir) {
+void Application::启动(const std::filesystem::path& home,
+                       const std::filesystem::path& install_dir) {
     home_ = home;
     store::Messages messages = store::启动(state_, home, install_dir);
     ui::HookedWindow* window = 启动窗体();
@@ -82,7 +82,9 @@ void Application::关闭_启动窗体() {
     QApplication::quit();
 }
 
-void Application::保存数据库() { dialogs_.show(store::保存数据库(state_)); }
+void Application::保存数据库() {
+    dialogs_.show(store::保存数据库(state_));
+}
 
 void Application::minimise_start_window() {
     if (startWindow_) startWindow_->showMinimized();
@@ -110,23 +112,27 @@ void Application::启动作物功能窗体类() {
     minimise_start_window();
     delete mainWindow_.data();
     mainWindow_ = 功能窗体();
-    ui::功能窗体类::Services services{state_, dialogs_, opener_, home_, [this] { 关闭_功能窗体(); },
-                                     [this] { 还原数据(); },
-                                     [this](const calc::FormulaResult& result) {
-                                         report::ReportInput input = report::report_input(result);
-                                         report::ReportStamp stamp{state_.app_name,
-                                                                  state_.version_number,
-                                                                  report::中文时间()};
-                                         ui::data_to_docx(dialogs_, opener_, home_.string(), input,
-                                                          stamp);
-                                     }};
+    ui::功能窗体类::Services services{
+        state_,
+        dialogs_,
+        opener_,
+        home_,
+        [this] { 关闭_功能窗体(); },
+        [this] { 还原数据(); },
+        [this](const calc::FormulaResult& result) {
+            report::ReportInput input = report::report_input(result);
+            report::ReportStamp stamp{state_.app_name, state_.version_number, report::中文时间()};
+            ui::data_to_docx(dialogs_, opener_, home_.string(), input, stamp);
+        }};
     mainContent_ = new ui::功能窗体类(state_.current_crop, mainWindow_, std::move(services));
     ui::show_in_state(mainWindow_, state_.window_state);
     mainWindow_->activateWindow();
     mainWindow_->setFocus();
 }
 
-void Application::关闭_功能窗体() { close_and_restore(mainWindow_); }
+void Application::关闭_功能窗体() {
+    close_and_restore(mainWindow_);
+}
 
 void Application::设置() {
     minimise_start_window();
@@ -137,14 +143,16 @@ void Application::设置() {
         configure_mainWindow_->setStyleSheet(
             QStringLiteral("#configure_mainWindow { background-color: wheat; }"));
         configure_mainWindow_->on_close_request = [this] { 关闭_设置窗体(); };
-        new ui::设置窗体类(state_.current_crop, state_.current_肥料形态, configure_mainWindow_, state_,
-                          dialogs_);
+        new ui::设置窗体类(state_.current_crop, state_.current_肥料形态, configure_mainWindow_,
+                           state_, dialogs_);
     }
     ui::show_in_state(configure_mainWindow_, state_.window_state);
     configure_mainWindow_->raise();
 }
 
-void Application::关闭_设置窗体() { close_and_restore(configure_mainWindow_); }
+void Application::关闭_设置窗体() {
+    close_and_restore(configure_mainWindow_);
+}
 
 void Application::施肥技术() {
     minimise_start_window();
@@ -157,7 +165,9 @@ void Application::施肥技术() {
     skill_edit_window_->raise();
 }
 
-void Application::关闭_技术窗体() { close_and_restore(skill_edit_window_); }
+void Application::关闭_技术窗体() {
+    close_and_restore(skill_edit_window_);
+}
 
 }  // namespace app
 

@@ -16,7 +16,7 @@
 namespace app {
 
 class Application final : public ui::WindowSwitcher {
-public:
+  public:
     Application(ui::Dialogs& dialogs, ui::Opener& opener);
     ~Application() override;
 
@@ -61,7 +61,7 @@ public:
     ui::HookedWindow* skill_edit_window() const { return skill_edit_window_; }
     ui::HookedWindow* returnwindow() const { return returnwindow_; }
 
-private:
+  private:
     ui::HookedWindow* new_window(const char* title, double width, double height, bool fraction);
     void minimise_start_window();
     void close_and_restore(QPointer<ui::HookedWindow>& window);

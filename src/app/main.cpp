@@ -22,7 +22,8 @@ int main(int argc, char** argv) {
     // with unsaved edits is open.
     QObject::connect(&qt, &QGuiApplication::commitDataRequest,
                      [&program](QSessionManager&) { program.save_before_exit(); });
-    QObject::connect(&qt, &QCoreApplication::aboutToQuit, [&program] { program.save_before_exit(); });
+    QObject::connect(&qt, &QCoreApplication::aboutToQuit,
+                     [&program] { program.save_before_exit(); });
 
     const char* home = std::getenv("HOME");
     std::filesystem::path home_folder = home && *home ? home : QDir::homePath().toStdString();

@@ -3,10 +3,10 @@
 #include <iostream>
 
 #include "files/files.h"
-#include "store/json_form.h"
 #include "formats/xlsx_writer.h"
 #include "records/soil_export.h"
 #include "records/soil_import.h"
+#include "store/json_form.h"
 
 namespace cli {
 

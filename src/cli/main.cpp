@@ -10,12 +10,12 @@
 #include "calc/formula.h"
 #include "calc/formula_json.h"
 #include "cli/data_commands.h"
-#include "formats/markup.h"
-#include "store/app_state.h"
-#include "formats/docx.h"
 #include "files/files.h"
-#include "store/json_form.h"
+#include "formats/docx.h"
+#include "formats/markup.h"
 #include "report/report.h"
+#include "store/app_state.h"
+#include "store/json_form.h"
 
 namespace {
 
@@ -140,7 +140,7 @@ int formula_command(const std::vector<std::string>& all_args) {
         store::AppState names;  // the program's name and version
         report::ReportInput report = report::report_input(outcome.result());
         report::ReportStamp stamp{names.current_crop + "Ardavel", names.version_number,
-                                 report::中文时间()};
+                                  report::中文时间()};
         std::string err = report::write_report(*docx_path, report, stamp);
         if (!err.empty()) {
             std::cerr << "cannot write " << *docx_path << ": " << err << "\n";

@@ -19,6 +19,8 @@ std::optional<std::string> read_file(const fs::path& path);
 std::string write_file_atomic(const fs::path& path, std::string_view bytes);
 
 // The text of a path as the program shows and stores it (UTF-8).
-inline std::string path_text(const fs::path& path) { return path.string(); }
+inline std::string path_text(const fs::path& path) {
+    return path.string();
+}
 
 }  // namespace files

@@ -43,8 +43,7 @@ std::string errno_text(int err) {
 
 }  // namespace
 
-std::string write_xlsx(const calc::Json& table, const std::string& path,
-                       const Progress& progress) {
+std::string write_xlsx(const calc::Json& table, const std::string& path, const Progress& progress) {
     namespace fs = std::filesystem;
     fs::path target(path);
     fs::path folder = target.parent_path();

@@ -15,9 +15,9 @@ namespace settings {
 
 using calc::Json;
 using store::AppState;
+using store::error_message;
 using store::Message;
 using store::Messages;
-using store::error_message;
 
 // The fifteen need keys, in the order of a crop entry.
 const std::vector<std::string>& need_keys();

@@ -19,9 +19,9 @@ struct AppState {
     std::string current_crop = "花生";
     std::string current_肥料形态 = "固态肥";
     std::vector<std::string> 位置 = {"省", "市", "县", "乡", "村", "屯", "地块"};
-    std::string app_name;        // "{crop}Ardavel"
+    std::string app_name;  // "{crop}Ardavel"
     std::string version_number = "V4.0";
-    std::string app_abbr;        // "{crop}Simbrel"
+    std::string app_abbr;  // "{crop}Simbrel"
 
     std::string back_path_default;  // the program folder
     std::string back_file_path;     // the data-folder pointer file

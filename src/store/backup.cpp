@@ -116,7 +116,8 @@ std::optional<BackupLayout> recover_cut_short(std::string_view t) {
     // Drop a last entry that only seemed whole (its value cut at a comma).
     while (!layout.keys.empty()) {
         size_t n = layout.keys.size() - 1;
-        std::string entry = "{" + std::string(t.substr(layout.starts[n], layout.ends[n] - layout.starts[n])) + "}";
+        std::string entry =
+            "{" + std::string(t.substr(layout.starts[n], layout.ends[n] - layout.starts[n])) + "}";
         if (Json::accept(entry)) break;
         layout.keys.pop_back();
         layout.starts.pop_back();
@@ -126,14 +127,17 @@ std::optional<BackupLayout> recover_cut_short(std::string_view t) {
     size_t after = skip_blanks(t, layout.ends.back());
     if (after >= t.size() || (t[after] != '}' && t[after] != ',')) return std::nullopt;
     for (size_t k = 0; k + 1 < layout.keys.size(); ++k) {
-        std::string entry = "{" + std::string(t.substr(layout.starts[k], layout.ends[k] - layout.starts[k])) + "}";
+        std::string entry =
+            "{" + std::string(t.substr(layout.starts[k], layout.ends[k] - layout.starts[k])) + "}";
         if (!Json::accept(entry)) return std::nullopt;
     }
     layout.close = after;
     return layout;
 }
 
-fs::path index_path(const fs::path& backup_file) { return backup_index_path(backup_file); }
+fs::path index_path(const fs::path& backup_file) {
+    return backup_index_path(backup_file);
+}
 
 struct FileId {
     std::uint64_t size = 0;
@@ -320,8 +324,8 @@ Messages append_in_place(const fs::path& file, BackupLayout layout, const std::s
     if (fd < 0) return {write_failure(file, std::strerror(errno))};
     std::string tail = " " + entry_text(key, bank_text) + "}";
     auto close_at = static_cast<off_t>(layout.close);
-    bool ok = write_all(fd, tail, close_at + 1) && write_all(fd, ",", close_at) &&
-              ::fdatasync(fd) == 0;
+    bool ok =
+        write_all(fd, tail, close_at + 1) && write_all(fd, ",", close_at) && ::fdatasync(fd) == 0;
     int err = errno;
     if (::close(fd) != 0 && ok) {
         ok = false;
@@ -377,7 +381,8 @@ std::string backup_time_key() {
     localtime_r(&secs, &tm);
     char buf[48];
     size_t n = std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &tm);
-    if (micros != 0) std::snprintf(buf + n, sizeof buf - n, ".%06lld", static_cast<long long>(micros));
+    if (micros != 0)
+        std::snprintf(buf + n, sizeof buf - n, ".%06lld", static_cast<long long>(micros));
     return buf;
 }
 
@@ -398,15 +403,17 @@ Messages add_backup_entry(const fs::path& file, const std::string& key,
         }
         if (!layout) {
             // Unreadable: keep it, bytes unchanged, and start a new file.
-            fs::path aside = file.parent_path() /
-                             (file.stem().string() + "(无法读取 " + key.substr(0, 19) + ")" +
-                              file.extension().string());
+            fs::path aside =
+                file.parent_path() / (file.stem().string() + "(无法读取 " + key.substr(0, 19) +
+                                      ")" + file.extension().string());
             std::error_code ec;
             fs::rename(file, aside, ec);
-            if (ec) return {write_failure(file, "备份文件无法读取，也无法改名保存：" + ec.message())};
+            if (ec)
+                return {write_failure(file, "备份文件无法读取，也无法改名保存：" + ec.message())};
             // A notice, not a failure: the entry is still written below.
             messages.push_back(Message{Message::Kind::warning, "提醒",
-                                       "备份文件无法读取，已原样改名保存为：\n" + files::path_text(aside) +
+                                       "备份文件无法读取，已原样改名保存为：\n" +
+                                           files::path_text(aside) +
                                            "\n\n新的备份文件从本次备份开始。"});
             Messages fresh = write_fresh(file, key, bank_text);
             messages.insert(messages.end(), fresh.begin(), fresh.end());
@@ -425,7 +432,8 @@ Messages add_backup_entry(const fs::path& file, const std::string& key,
 }
 
 Messages 备份数据(const AppState& state) {
-    return add_backup_entry(backup_path(state), backup_time_key(), to_file_form(state.data_bank_施肥));
+    return add_backup_entry(backup_path(state), backup_time_key(),
+                            to_file_form(state.data_bank_施肥));
 }
 
 }  // namespace store

@@ -1,7 +1,7 @@
 #include "store/data_bank.h"
 
-#include "store/backup.h"
 #include "files/files.h"
+#include "store/backup.h"
 #include "store/json_form.h"
 
 namespace store {
@@ -14,7 +14,9 @@ Message write_failure(const std::string& path, const std::string& reason) {
 
 }  // namespace
 
-std::string record_position_text(std::int64_t index) { return "[" + std::to_string(index) + "]"; }
+std::string record_position_text(std::int64_t index) {
+    return "[" + std::to_string(index) + "]";
+}
 
 Messages 保存数据库(const AppState& state) {
     Messages messages;
@@ -25,8 +27,8 @@ Messages 保存数据库(const AppState& state) {
         std::string err = files::write_file_atomic(state.data_path_施肥, text);
         if (!err.empty()) messages.push_back(write_failure(state.data_path_施肥, err));
     }
-    std::string err =
-        files::write_file_atomic(state.record_path, record_position_text(state.current_record_index));
+    std::string err = files::write_file_atomic(state.record_path,
+                                               record_position_text(state.current_record_index));
     if (!err.empty()) messages.push_back(write_failure(state.record_path, err));
     return messages;
 }

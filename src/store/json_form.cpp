@@ -51,12 +51,14 @@ unsigned decode_utf8(std::string_view s, size_t& i) {
     return code;
 }
 
-bool needs_escape(unsigned char c) { return c < 0x20 || c >= 0x7F || c == '"' || c == '\\'; }
+bool needs_escape(unsigned char c) {
+    return c < 0x20 || c >= 0x7F || c == '"' || c == '\\';
+}
 
 // A growing output buffer that callers write into through a raw pointer after
 // asking for room, so that no byte is zero-filled or copied twice.
 class Buffer {
-public:
+  public:
     Buffer() { grow(1 << 16); }
     ~Buffer() { std::free(data_); }
     Buffer(const Buffer&) = delete;
@@ -75,7 +77,7 @@ public:
     }
     std::string_view view() const { return {data_, size_}; }
 
-private:
+  private:
     void grow(size_t capacity) {
         char* bigger = static_cast<char*>(std::realloc(data_, capacity));
         if (!bigger) throw std::bad_alloc();
@@ -101,14 +103,29 @@ void write_string(std::string_view s, Buffer& out) {
         }
         const char* short_escape = nullptr;
         switch (c) {
-            case '"': short_escape = "\\\""; break;
-            case '\\': short_escape = "\\\\"; break;
-            case '\n': short_escape = "\\n"; break;
-            case '\r': short_escape = "\\r"; break;
-            case '\t': short_escape = "\\t"; break;
-            case '\b': short_escape = "\\b"; break;
-            case '\f': short_escape = "\\f"; break;
-            default: break;
+            case '"':
+                short_escape = "\\\"";
+                break;
+            case '\\':
+                short_escape = "\\\\";
+                break;
+            case '\n':
+                short_escape = "\\n";
+                break;
+            case '\r':
+                short_escape = "\\r";
+                break;
+            case '\t':
+                short_escape = "\\t";
+                break;
+            case '\b':
+                short_escape = "\\b";
+                break;
+            case '\f':
+                short_escape = "\\f";
+                break;
+            default:
+                break;
         }
         if (short_escape) {
             *o++ = short_escape[0];

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "store/backup.h"
 #include "files/files.h"
+#include "store/backup.h"
 #include "store/json_form.h"
 
 namespace store {
@@ -83,8 +83,7 @@ Outcome 数据还原(AppState& state, const std::string& date_time) {
     const Json& bank = state.data_bank_施肥;
     auto list = bank.find("土壤养分");
     const size_t count = list != bank.end() && list->is_array() ? list->size() : 0;
-    if (state.current_record_index < 0 ||
-        static_cast<size_t>(state.current_record_index) >= count)
+    if (state.current_record_index < 0 || static_cast<size_t>(state.current_record_index) >= count)
         state.current_record_index = 0;
     return {true, Message{Message::Kind::information, "还原数据", "已完成数据还原！"}};
 }
@@ -92,7 +91,8 @@ Outcome 数据还原(AppState& state, const std::string& date_time) {
 Outcome 清空备份(const fs::path& backup_file) {
     std::string err = files::write_file_atomic(backup_file, "{}");
     if (!err.empty())
-        return {false, error_message("无法清空备份文件：\n" + files::path_text(backup_file) + "\n" + err)};
+        return {false,
+                error_message("无法清空备份文件：\n" + files::path_text(backup_file) + "\n" + err)};
     // The index describes the old file; it would be refused anyway, as the
     // file it names has changed.
     std::error_code ec;

@@ -27,8 +27,8 @@ fs::path move_aside(const fs::path& file) {
     std::string ext = file.extension().string();
     std::string stamp = local_stamp();
     for (int n = 1; n < 1000; ++n) {
-        std::string name = stem + "(无法读取 " + stamp + (n > 1 ? " " + std::to_string(n) : "") +
-                           ")" + ext;
+        std::string name =
+            stem + "(无法读取 " + stamp + (n > 1 ? " " + std::to_string(n) : "") + ")" + ext;
         fs::path target = file.parent_path() / name;
         std::error_code ec;
         if (fs::exists(target, ec)) continue;
@@ -111,8 +111,9 @@ Messages 启动(AppState& state, const fs::path& home, const fs::path& install_d
     std::error_code ec;
     fs::create_directories(program_folder, ec);
     if (ec) {
-        messages.push_back(error_message("无法创建程序文件夹：\n" + files::path_text(program_folder) +
-                                         "\n" + ec.message() + "\n\n本次所做的修改将无法保存。"));
+        messages.push_back(error_message("无法创建程序文件夹：\n" +
+                                         files::path_text(program_folder) + "\n" + ec.message() +
+                                         "\n\n本次所做的修改将无法保存。"));
     }
 
     // 3. The data folder: the pointer file may name another existing folder.

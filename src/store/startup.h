@@ -17,7 +17,7 @@ std::filesystem::path 程序文件夹(const AppState& state, const std::filesyst
 // must be told (a data bank that could not be read, a folder that could not
 // be created).
 Messages 启动(AppState& state, const std::filesystem::path& home,
-            const std::filesystem::path& install_dir);
+              const std::filesystem::path& install_dir);
 
 // Loads the data bank file of `state` (or the seed); a file that exists but
 // holds no JSON object is moved aside and reported.

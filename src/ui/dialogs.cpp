@@ -10,15 +10,23 @@
 namespace ui {
 namespace {
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
+QString q(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
 }  // namespace
 
 void Dialogs::show(const store::Message& message) {
     switch (message.kind) {
-        case store::Message::Kind::information: information(message.title, message.text); break;
-        case store::Message::Kind::warning: warning(message.title, message.text); break;
-        case store::Message::Kind::error: error(message.title, message.text); break;
+        case store::Message::Kind::information:
+            information(message.title, message.text);
+            break;
+        case store::Message::Kind::warning:
+            warning(message.title, message.text);
+            break;
+        case store::Message::Kind::error:
+            error(message.title, message.text);
+            break;
     }
 }
 

@@ -12,7 +12,7 @@
 namespace ui {
 
 class Dialogs {
-public:
+  public:
     virtual ~Dialogs() = default;
     virtual void information(const std::string& title, const std::string& text) = 0;
     virtual void warning(const std::string& title, const std::string& text) = 0;
@@ -31,7 +31,7 @@ public:
 };
 
 class Opener {
-public:
+  public:
     virtual ~Opener() = default;
     // Opens a file with the desktop's default application; false on failure.
     virtual bool open(const std::string& path) = 0;
@@ -39,7 +39,7 @@ public:
 
 // The real ones: QMessageBox, QFileDialog, QDesktopServices.
 class QtDialogs final : public Dialogs {
-public:
+  public:
     void information(const std::string& title, const std::string& text) override;
     void warning(const std::string& title, const std::string& text) override;
     void error(const std::string& title, const std::string& text) override;
@@ -52,22 +52,22 @@ public:
 };
 
 class QtOpener final : public Opener {
-public:
+  public:
     bool open(const std::string& path) override;
 };
 
 // For tests: answers come from queues, everything shown is recorded.
 class ScriptedDialogs final : public Dialogs {
-public:
+  public:
     struct Shown {
         std::string kind;  // "information", "warning", "error", "question", "folder", "file"
         std::string title;
         std::string text;
     };
     std::vector<Shown> shown;
-    std::deque<bool> answers;                            // questions; empty -> no
-    std::deque<std::optional<std::string>> folders;      // folder choosers; empty -> cancel
-    std::deque<std::optional<std::string>> files;        // file choosers; empty -> cancel
+    std::deque<bool> answers;                        // questions; empty -> no
+    std::deque<std::optional<std::string>> folders;  // folder choosers; empty -> cancel
+    std::deque<std::optional<std::string>> files;    // file choosers; empty -> cancel
 
     void information(const std::string& title, const std::string& text) override;
     void warning(const std::string& title, const std::string& text) override;
@@ -84,7 +84,7 @@ public:
 };
 
 class RecordingOpener final : public Opener {
-public:
+  public:
     std::vector<std::string> opened;
     bool result = true;
     bool open(const std::string& path) override {

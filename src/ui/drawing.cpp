@@ -49,7 +49,9 @@ const std::vector<Slogan>& slogans() {
     return list;
 }
 
-int slogan_size(const Slogan& slogan, double scale) { return static_cast<int>(slogan.size * scale); }
+int slogan_size(const Slogan& slogan, double scale) {
+    return static_cast<int>(slogan.size * scale);
+}
 
 int title_band_size(int width) {
     int base = static_cast<int>(16.0 * width / 660);

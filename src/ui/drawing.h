@@ -30,8 +30,8 @@ std::vector<QuadPiece> smoothed(const std::vector<PointF>& points);
 
 struct Slogan {
     std::string text;
-    PointF anchor;     // design units
-    double size;       // before scaling and truncation
+    PointF anchor;  // design units
+    double size;    // before scaling and truncation
     std::string colour;
 };
 const std::vector<Slogan>& slogans();

@@ -11,7 +11,7 @@ class QWidget;
 namespace ui {
 
 class FieldEvents final : public QObject {
-public:
+  public:
     // Watches `field`; for an editable combo box, its line edit.
     static FieldEvents* watch(QWidget* field);
 
@@ -20,10 +20,10 @@ public:
     std::function<void()> on_key_release;
     std::function<void()> on_return;
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     explicit FieldEvents(QObject* parent) : QObject(parent) {}
 };
 

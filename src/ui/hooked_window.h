@@ -9,7 +9,7 @@
 namespace ui {
 
 class HookedWindow : public QWidget {
-public:
+  public:
     explicit HookedWindow(QWidget* parent = nullptr) : QWidget(parent) {}
     std::function<void()> on_close_request;
     // Called once when the window is about to be destroyed.
@@ -18,7 +18,7 @@ public:
         if (on_destroy) on_destroy();
     }
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
 };
 

@@ -2,10 +2,10 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QLineEdit>
 #include <QFont>
 #include <QFontDatabase>
 #include <QLabel>
+#include <QLineEdit>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QVariant>
@@ -44,19 +44,23 @@ QString shared_style_sheet() {
     const SharedFonts& f = fonts();
     QString sheet;
     if (!f.label_family.isEmpty())
-        sheet += QStringLiteral("QLabel { %1 }\n").arg(font_rule(f.label_family, f.label_size, false));
-    sheet += QStringLiteral(
-        "QLabel[look=\"title\"] { color: red; background-color: lightgreen; }\n"
-        "QPushButton { color: red; background-color: lightgreen; border: 2px outset #9acd9a;"
-        " padding: 4px 12px; %1 }\n"
-        "QPushButton:hover { color: blue; background-color: white; }\n"
-        "QPushButton:pressed:enabled { color: red; background-color: black;"
-        " border-style: inset; }\n")
-                 .arg(font_rule(f.button_family, f.button_size, f.button_bold));
+        sheet +=
+            QStringLiteral("QLabel { %1 }\n").arg(font_rule(f.label_family, f.label_size, false));
+    sheet +=
+        QStringLiteral(
+            "QLabel[look=\"title\"] { color: red; background-color: lightgreen; }\n"
+            "QPushButton { color: red; background-color: lightgreen; border: 2px outset #9acd9a;"
+            " padding: 4px 12px; %1 }\n"
+            "QPushButton:hover { color: blue; background-color: white; }\n"
+            "QPushButton:pressed:enabled { color: red; background-color: black;"
+            " border-style: inset; }\n")
+            .arg(font_rule(f.button_family, f.button_size, f.button_bold));
     return sheet;
 }
 
-int shared_button_font_size() { return fonts().button_size; }
+int shared_button_font_size() {
+    return fonts().button_size;
+}
 
 void install_shared_look() {
     static bool fonts_mapped = false;

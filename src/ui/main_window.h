@@ -33,14 +33,14 @@ class QPushButton;
 namespace ui {
 
 class 功能窗体类 : public QWidget {
-public:
+  public:
     struct Services {
         store::AppState& state;
         Dialogs& dialogs;
         Opener& opener;
         std::filesystem::path home;      // where the report folder chooser starts
-        std::function<void()> 退出;       // closes the window (the program's close handler)
-        std::function<void()> 还原数据;   // opens the restore window
+        std::function<void()> 退出;      // closes the window (the program's close handler)
+        std::function<void()> 还原数据;  // opens the restore window
         // Writes the report of a completed formula: asks for a folder, saves, opens.
         std::function<void(const calc::FormulaResult&)> data_to_docx;
     };
@@ -74,7 +74,7 @@ public:
     void 肥料形态_select();
     void fertilizer_select(calc::Box box);  // 氮肥_select … 铜肥_select
     void 特种肥料_select(const std::string& item);
-    void content_enter(calc::Box box);      // N_有效_Enter … 特种肥料_有效_Enter
+    void content_enter(calc::Box box);  // N_有效_Enter … 特种肥料_有效_Enter
     void show_fertilizer(const std::string& content);
 
     // --- formula and text buttons (main_window_formula.cpp)
@@ -85,7 +85,7 @@ public:
     void 营养需求特点();
 
     // --- locations (main_window_locations.cpp)
-    void combo_value_init();      // the province list of the soil records
+    void combo_value_init();       // the province list of the soil records
     void 筛选(int level);          // 筛选省 … 筛选地块: an item chosen in a location list
     void tab_location(int level);  // tab_省 … tab_地块: Return in a location field
 
@@ -119,7 +119,7 @@ public:
     const calc::Json& value_in() const { return value_in_; }
     int title_font_size() const { return title_font_size_; }
 
-private:
+  private:
     // layout
     void 创建窗体类元素(const std::string& crop);
     void build_menu();

@@ -1,12 +1,12 @@
 // Main working window: import and export of soil records.
 #include <filesystem>
 
-#include "records/record_import.h"
-#include "records/soil_records.h"
-#include "store/data_bank.h"
 #include "formats/xlsx_writer.h"
+#include "records/record_import.h"
 #include "records/soil_export.h"
 #include "records/soil_import.h"
+#include "records/soil_records.h"
+#include "store/data_bank.h"
 #include "ui/main_window.h"
 #include "ui/progress_view.h"
 

@@ -11,7 +11,9 @@
 namespace ui {
 namespace {
 
-std::string text_of(const QComboBox* box) { return box->currentText().toStdString(); }
+std::string text_of(const QComboBox* box) {
+    return box->currentText().toStdString();
+}
 
 }  // namespace
 
@@ -56,7 +58,7 @@ double 功能窗体类::pH_or_6() const {
 void 功能窗体类::肥料选择(const std::string& 肥料形态, const std::string& 养分含量类型, double pH) {
     (void)肥料形态;  // the form does not enter the choice
     auto chosen = calc::肥料选择(state_.data_bank_施肥, 养分含量类型, pH, state_.current_crop,
-                             read_boxes(), state_.特种肥料_list);
+                                 read_boxes(), state_.特种肥料_list);
     state_.特种肥料_list = chosen.特种肥料_list;
     show_boxes(chosen.boxes);
 }
@@ -65,7 +67,7 @@ void 功能窗体类::养分含量类型_select() {
     double pH = pH_or_6();
     std::string type = text_of(养分含量_);
     肥料形态_->setEditText(type.find("百分比(%)") != std::string::npos ? QStringLiteral("固态肥")
-                                                                    : QStringLiteral("液态肥"));
+                                                                       : QStringLiteral("液态肥"));
     肥料选择(text_of(肥料形态_), type, pH);
 }
 
@@ -73,7 +75,7 @@ void 功能窗体类::肥料形态_select() {
     double pH = pH_or_6();
     std::string form = text_of(肥料形态_);
     养分含量_->setEditText(form.find("固态肥") != std::string::npos ? QStringLiteral("百分比(%)")
-                                                                : QStringLiteral("克/升"));
+                                                                    : QStringLiteral("克/升"));
     肥料选择(form, text_of(养分含量_), pH);
 }
 
@@ -103,8 +105,8 @@ void 功能窗体类::特种肥料_select(const std::string& item) {
 void 功能窗体类::content_enter(calc::Box box) {
     auto i = static_cast<size_t>(calc::index(box));
     state_.data_change = 1;
-    calc::肥料有效养分_save(state_.data_bank_施肥, text_of(肥料_[i]), 有效_[i]->text().toStdString(),
-                         text_of(养分含量_));
+    calc::肥料有效养分_save(state_.data_bank_施肥, text_of(肥料_[i]),
+                            有效_[i]->text().toStdString(), text_of(养分含量_));
 }
 
 void 功能窗体类::show_fertilizer(const std::string& content) {

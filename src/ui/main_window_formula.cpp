@@ -9,7 +9,9 @@
 namespace ui {
 namespace {
 
-std::string text_of(const QComboBox* box) { return box->currentText().toStdString(); }
+std::string text_of(const QComboBox* box) {
+    return box->currentText().toStdString();
+}
 
 }  // namespace
 

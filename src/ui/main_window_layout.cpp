@@ -17,7 +17,9 @@
 namespace ui {
 namespace {
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
+QString q(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
 // Fields give way in height before labels do: a small window squeezes the
 // fields, never the two-line labels above them.
@@ -160,12 +162,12 @@ QWidget* 功能窗体类::build_total_frame(const std::string& crop) {
         int row, column, span;
     };
     const Place places[] = {
-        {calc::Box::氮肥, "氮肥", 0, 0, 1}, {calc::Box::磷肥, "磷肥", 0, 1, 2},
-        {calc::Box::钾肥, "钾肥", 0, 3, 2}, {calc::Box::钙肥, "钙肥", 0, 5, 2},
-        {calc::Box::硼肥, "硼肥", 0, 7, 1}, {calc::Box::钼肥, "钼肥", 4, 0, 1},
-        {calc::Box::铁肥, "铁肥", 4, 1, 1}, {calc::Box::锌肥, "锌肥", 4, 2, 1},
-        {calc::Box::镁肥, "镁肥", 4, 3, 1}, {calc::Box::硫肥, "硫肥", 4, 4, 1},
-        {calc::Box::锰肥, "锰肥", 4, 5, 1}, {calc::Box::铜肥, "铜肥", 4, 6, 1},
+        {calc::Box::氮肥, "氮肥", 0, 0, 1},        {calc::Box::磷肥, "磷肥", 0, 1, 2},
+        {calc::Box::钾肥, "钾肥", 0, 3, 2},        {calc::Box::钙肥, "钙肥", 0, 5, 2},
+        {calc::Box::硼肥, "硼肥", 0, 7, 1},        {calc::Box::钼肥, "钼肥", 4, 0, 1},
+        {calc::Box::铁肥, "铁肥", 4, 1, 1},        {calc::Box::锌肥, "锌肥", 4, 2, 1},
+        {calc::Box::镁肥, "镁肥", 4, 3, 1},        {calc::Box::硫肥, "硫肥", 4, 4, 1},
+        {calc::Box::锰肥, "锰肥", 4, 5, 1},        {calc::Box::铜肥, "铜肥", 4, 6, 1},
         {calc::Box::特种肥料, "特种肥料", 4, 7, 1}};
     // Created row by row, left to right, so that Tab follows the rows.
     for (const auto& p : places) {
@@ -181,8 +183,10 @@ QWidget* 功能窗体类::build_total_frame(const std::string& crop) {
     }
     for (int i = 0; i < 5; ++i) creation_order_.push_back(肥料_[static_cast<size_t>(i)]);
     for (int i = 0; i < 5; ++i) creation_order_.push_back(有效_[static_cast<size_t>(i)]);
-    for (int i = 5; i < calc::kBoxCount; ++i) creation_order_.push_back(肥料_[static_cast<size_t>(i)]);
-    for (int i = 5; i < calc::kBoxCount; ++i) creation_order_.push_back(有效_[static_cast<size_t>(i)]);
+    for (int i = 5; i < calc::kBoxCount; ++i)
+        creation_order_.push_back(肥料_[static_cast<size_t>(i)]);
+    for (int i = 5; i < calc::kBoxCount; ++i)
+        creation_order_.push_back(有效_[static_cast<size_t>(i)]);
     肥料_[calc::index(calc::Box::特种肥料)]->addItems(
         {"ARC菌剂", "根瘤菌", "硫酸钴", "氯化钴", "硅肥", "无"});
     肥料_[calc::index(calc::Box::特种肥料)]->setEditText(QString());
@@ -215,8 +219,8 @@ QWidget* 功能窗体类::build_total_frame(const std::string& crop) {
     for (int k = 0; k < 7; ++k) {
         int column = k == 0 ? 0 : k + 1;
         int span = k == 0 ? 2 : 1;
-        grid->addWidget(label(state_.位置[static_cast<size_t>(k)].c_str(), frame), 12, column, 1, span,
-                        Qt::AlignCenter);
+        grid->addWidget(label(state_.位置[static_cast<size_t>(k)].c_str(), frame), 12, column, 1,
+                        span, Qt::AlignCenter);
         auto* box = editable_combo(frame);
         位置_[static_cast<size_t>(k)] = box;
         grid->addWidget(box, 13, column, 1, span);
@@ -232,7 +236,8 @@ QWidget* 功能窗体类::build_button_frame() {
     auto* frame = new QWidget(this);
     auto* grid = new QGridLayout(frame);
     grid->setContentsMargins(5, 10, 5, 10);
-    const char* texts[] = {"第一个", "前一个", nullptr, "后一个", "最后", "插入", "新增", "删除", "复制"};
+    const char* texts[] = {"第一个", "前一个", nullptr, "后一个", "最后",
+                           "插入",   "新增",   "删除",  "复制"};
     for (int c = 0; c < 9; ++c) {
         if (!texts[c]) {
             当前记录_ = new QLineEdit(frame);
@@ -277,7 +282,7 @@ void 功能窗体类::设置目标产量(const std::string& crop) {
                       "菠菜"})) {
         yields = {1000, 2000, 3000, 4000, 5000, 6000, 7000, 7500, 8000, 9000, 10000};
     } else {
-        yields = {200, 250, 300, 350, 400, 450, 500,  550,  600,  650,
+        yields = {200, 250, 300, 350, 400, 450,  500,  550,  600,  650,
                   700, 750, 800, 850, 900, 1000, 1100, 1200, 1300, 1500};
     }
     目标产量_->clear();
@@ -300,9 +305,10 @@ void 功能窗体类::title_label_configure(int width) {
     int small_font_size = static_cast<int>(title_font_size * 0.35);
     title_font_size_ = title_font_size;
     set_label_font(title_soft_, QStringLiteral("微软雅黑"), std::max(title_font_size, 1), true);
-    set_shared_fonts(QStringLiteral("微软雅黑"), std::max(font_size, 1), true, QStringLiteral("宋体"),
-                     std::max(small_font_size, 1));
-    for (QComboBox* box : {目标产量_, 行穴距_, 肥料形态_, 养分含量_}) set_field_font(box, font_size);
+    set_shared_fonts(QStringLiteral("微软雅黑"), std::max(font_size, 1), true,
+                     QStringLiteral("宋体"), std::max(small_font_size, 1));
+    for (QComboBox* box : {目标产量_, 行穴距_, 肥料形态_, 养分含量_})
+        set_field_font(box, font_size);
     for (QComboBox* box : 肥料_) set_field_font(box, font_size);
     for (auto& [name, field] : soil_) set_field_font(field, font_size);
     for (QComboBox* box : 位置_) set_field_font(box, font_size);

@@ -14,8 +14,12 @@
 namespace ui {
 namespace {
 
-QString q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
-std::string text_of(const QComboBox* box) { return box->currentText().toStdString(); }
+QString q(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<int>(s.size()));
+}
+std::string text_of(const QComboBox* box) {
+    return box->currentText().toStdString();
+}
 
 }  // namespace
 
@@ -34,7 +38,8 @@ void 功能窗体类::bind_events() {
             connect(combo, &QComboBox::activated, this,
                     [this, combo](int k) { 特种肥料_select(combo->itemText(k).toStdString()); });
         } else {
-            connect(combo, &QComboBox::activated, this, [this, box](int) { fertilizer_select(box); });
+            connect(combo, &QComboBox::activated, this,
+                    [this, box](int) { fertilizer_select(box); });
         }
         FieldEvents::watch(有效_[static_cast<size_t>(i)])->on_return = [this, box] {
             content_enter(box);
@@ -53,14 +58,15 @@ void 功能窗体类::bind_events() {
         events->on_focus_in = [this, k] { location_focus_in(k); };
         events->on_key_release = [this, k] { location_key_released(k); };
         events->on_return = [this, k] { tab_location(k); };
-        connect(位置_[static_cast<size_t>(k)], &QComboBox::activated, this, [this, k](int) { 筛选(k); });
+        connect(位置_[static_cast<size_t>(k)], &QComboBox::activated, this,
+                [this, k](int) { 筛选(k); });
     }
 
     FieldEvents::watch(当前记录_)->on_return = [this] { to_current_record(); };
     const std::vector<std::function<void()>> moves = {
-        [this] { first_one(); },        [this] { 上一地点(); },         [this] { 下一地点(); },
-        [this] { last_one(); },         [this] { insert_newrecord(); }, [this] { add_newrecord(); },
-        [this] { delete_record(); },    [this] { copy_to_newrecord(); }};
+        [this] { first_one(); },     [this] { 上一地点(); },         [this] { 下一地点(); },
+        [this] { last_one(); },      [this] { insert_newrecord(); }, [this] { add_newrecord(); },
+        [this] { delete_record(); }, [this] { copy_to_newrecord(); }};
     for (size_t i = 0; i < nav_buttons_.size(); ++i)
         connect(nav_buttons_[i], &QPushButton::clicked, this, moves[i]);
 }
@@ -100,7 +106,8 @@ void 功能窗体类::show_record(std::int64_t record_index) {
 // ---- moving
 
 void 功能窗体类::first_one() {
-    state_.current_record_index = records::first_index(records::record_count(state_.data_bank_施肥));
+    state_.current_record_index =
+        records::first_index(records::record_count(state_.data_bank_施肥));
     show_record(state_.current_record_index);
 }
 
@@ -130,7 +137,9 @@ void 功能窗体类::to_current_record() {
     show_record(state_.current_record_index);
 }
 
-void 功能窗体类::insert_newrecord() { show_record(records::insert_newrecord(state_)); }
+void 功能窗体类::insert_newrecord() {
+    show_record(records::insert_newrecord(state_));
+}
 
 void 功能窗体类::add_newrecord(int button_index) {
     if (button_index == -1) {
@@ -142,7 +151,9 @@ void 功能窗体类::add_newrecord(int button_index) {
     }
 }
 
-void 功能窗体类::copy_to_newrecord() { show_record(records::copy_to_newrecord(state_)); }
+void 功能窗体类::copy_to_newrecord() {
+    show_record(records::copy_to_newrecord(state_));
+}
 
 void 功能窗体类::delete_record() {
     records::Message question = records::delete_question();
@@ -156,7 +167,8 @@ calc::SoilValues 功能窗体类::获取土壤化验值() {
     std::array<std::string, 7> locations;
     for (size_t k = 0; k < 7; ++k) locations[k] = text_of(位置_[k]);
     std::array<std::string, records::kSoilFieldCount> texts;
-    for (size_t i = 0; i < soil_order_.size(); ++i) texts[i] = soil_[soil_order_[i]]->text().toStdString();
+    for (size_t i = 0; i < soil_order_.size(); ++i)
+        texts[i] = soil_[soil_order_[i]]->text().toStdString();
     calc::SoilValues values = records::获取土壤化验值(crop_, locations, texts);
     if (!values.pH) soil_["pH"]->setText(QStringLiteral("6.0"));
     return values;
@@ -171,8 +183,8 @@ void 功能窗体类::soil_focus_in(const std::string& field) {
 void 功能窗体类::soil_key_released(const std::string& field) {
     const records::SoilField* definition = records::find_soil_field(crop_, field);
     if (!definition) return;
-    records::Colour colour = records::soil_field_out(state_, *definition, soil_[field]->text().toStdString(),
-                                                     value_in_, threshold_ == 1);
+    records::Colour colour = records::soil_field_out(
+        state_, *definition, soil_[field]->text().toStdString(), value_in_, threshold_ == 1);
     if (colour != records::Colour::unchanged) set_red(soil_[field], colour == records::Colour::red);
 }
 
@@ -194,7 +206,9 @@ void 功能窗体类::change_pH() {
     肥料选择(text_of(肥料形态_), text_of(养分含量_), value.value_or(6));
 }
 
-void 功能窗体类::location_focus_in(int level) { value_in_ = text_of(位置_[static_cast<size_t>(level)]); }
+void 功能窗体类::location_focus_in(int level) {
+    value_in_ = text_of(位置_[static_cast<size_t>(level)]);
+}
 
 void 功能窗体类::location_key_released(int level) {
     auto k = static_cast<size_t>(level);

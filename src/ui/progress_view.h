@@ -15,7 +15,7 @@ class QWidget;
 namespace ui {
 
 class ProgressView {
-public:
+  public:
     ProgressView(QWidget* parent, QString label);
     ~ProgressView();
     ProgressView(const ProgressView&) = delete;
@@ -28,7 +28,7 @@ public:
     // Shows the dialog from the first report on.
     void show_at_once() { delay_ms_ = 0; }
 
-private:
+  private:
     void report(std::size_t done, std::size_t total);
 
     QWidget* parent_;

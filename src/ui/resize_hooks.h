@@ -11,11 +11,11 @@ namespace ui {
 
 template <class Base>
 class ResizeHook : public Base {
-public:
+  public:
     using Base::Base;
     std::function<void(int width)> on_resize;
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent* event) override {
         Base::resizeEvent(event);
         if (on_resize) on_resize(event->size().width());

@@ -14,8 +14,12 @@
 namespace ui {
 
 还原窗体类::还原窗体类(HookedWindow* window, store::AppState& state, Dialogs& dialogs,
-                     std::function<void()> 关闭_还原)
-    : QWidget(window), window_(window), state_(state), dialogs_(dialogs), 关闭_还原_(std::move(关闭_还原)) {
+                       std::function<void()> 关闭_还原)
+    : QWidget(window),
+      window_(window),
+      state_(state),
+      dialogs_(dialogs),
+      关闭_还原_(std::move(关闭_还原)) {
     auto* outer = new QVBoxLayout(window_);
     outer->setContentsMargins(0, 0, 0, 0);
     // The window keeps the size it is given (0.3 × 0.15 of the screen), as
@@ -75,7 +79,9 @@ void 还原窗体类::确定_button() {
     close_window();
 }
 
-void 还原窗体类::取消_button() { close_window(); }
+void 还原窗体类::取消_button() {
+    close_window();
+}
 
 void 还原窗体类::清空备份() {
     if (!dialogs_.question("提醒", "是否清空备份数据？")) return;

@@ -19,14 +19,14 @@ class QPushButton;
 namespace ui {
 
 class 还原窗体类 : public QWidget {
-public:
+  public:
     // Builds the content into `window`: the menu "清空备份", the label
     // "备份历史", the combo box of the backup keys (oldest first, the first
     // preselected; a missing or unreadable backup file gives an empty list),
     // and the buttons "确定" and "取消". `关闭_还原` closes the restore window
     // and rebuilds the main window.
     还原窗体类(HookedWindow* window, store::AppState& state, Dialogs& dialogs,
-              std::function<void()> 关闭_还原);
+               std::function<void()> 关闭_还原);
 
     // "确定": restores the state named by the combo box's text, tells the
     // user what happened, then closes. A text that names no entry restores
@@ -43,7 +43,7 @@ public:
     QComboBox* history() const { return history_; }
     QPushButton* button(const std::string& text) const;
 
-private:
+  private:
     void close_window();
 
     HookedWindow* window_;

@@ -25,7 +25,7 @@ namespace {
 
 // Grid rows 5 to 8: labels and fields of the harvested product and needs.
 const std::vector<std::string>& need_row_5() {
-    static const std::vector<std::string> keys = {"收获物", "氮(N)",  "磷(P₂O₅)", "钾(K₂O)",
+    static const std::vector<std::string> keys = {"收获物", "氮(N)", "磷(P₂O₅)", "钾(K₂O)",
                                                   "钙(Ca)", "硫(S)", "镁(Mg)",   "硼(B)"};
     return keys;
 }
@@ -53,7 +53,7 @@ const std::vector<std::string>& 设置窗体类::coefficient_keys() {
 }
 
 设置窗体类::设置窗体类(const std::string& crop, const std::string& form, HookedWindow* window,
-                     store::AppState& state, Dialogs& dialogs)
+                       store::AppState& state, Dialogs& dialogs)
     : QWidget(window),
       crop_(crop),
       form_(form),
@@ -196,7 +196,9 @@ QLineEdit* 设置窗体类::field(const std::string& key) const {
     return it == fields_.end() ? nullptr : it->second;
 }
 
-std::string 设置窗体类::text_of(const QComboBox* box) const { return box->currentText().toStdString(); }
+std::string 设置窗体类::text_of(const QComboBox* box) const {
+    return box->currentText().toStdString();
+}
 
 void 设置窗体类::configure_label_resize(int /*width*/) {
     state_.window_state = window_state_name(window_);
@@ -228,7 +230,7 @@ void 设置窗体类::show_crop_nutrition_need(const std::string& crop) {
 
 void 设置窗体类::need_input(const std::string& key) {
     std::optional<double> value = settings::need_value(key, fields_.at(key)->text().toStdString(),
-                                                    fields_.at("钾(K₂O)")->text().toStdString());
+                                                       fields_.at("钾(K₂O)")->text().toStdString());
     if (!value) return;
     // A fallback is written into the field too, so it never stays empty.
     if (!calc::parse_real(fields_.at(key)->text().toStdString()))
@@ -238,7 +240,7 @@ void 设置窗体类::need_input(const std::string& key) {
 
 void 设置窗体类::收获物_input() {
     settings::作物养分_input(state_, crop_field_->text().toStdString(), "收获物",
-                          fields_.at("收获物")->text().toStdString());
+                             fields_.at("收获物")->text().toStdString());
 }
 
 void 设置窗体类::crop_enter() {

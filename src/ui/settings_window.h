@@ -26,9 +26,9 @@ class QScrollBar;
 namespace ui {
 
 class 设置窗体类 : public QWidget {
-public:
+  public:
     设置窗体类(const std::string& crop, const std::string& form, HookedWindow* window,
-              store::AppState& state, Dialogs& dialogs);
+               store::AppState& state, Dialogs& dialogs);
 
     // --- layout and crop needs (settings_window.cpp)
     void configure_label_resize(int width);
@@ -75,7 +75,7 @@ public:
 
     static const std::vector<std::string>& coefficient_keys();
 
-private:
+  private:
     void 创建窗体类();
     QWidget* build_folder_band();
     QWidget* build_field_grid();

@@ -43,7 +43,8 @@ void 设置窗体类::肥料形态_select() {
     const std::string form = text_of(form_box_);
     show_系数(shown_crop_, form);
     type_box_->setEditText(q(settings::type_of_form(form)));
-    show_first_name(name_box_, settings::fertilizer_names(state_.data_bank_施肥, text_of(type_box_)));
+    show_first_name(name_box_,
+                    settings::fertilizer_names(state_.data_bank_施肥, text_of(type_box_)));
     肥料信息(text_of(name_box_));
 }
 
@@ -55,7 +56,9 @@ void 设置窗体类::养分含量类型_select() {
     肥料信息(text_of(name_box_));
 }
 
-void 设置窗体类::肥料名_select() { 肥料信息(text_of(name_box_)); }
+void 设置窗体类::肥料名_select() {
+    肥料信息(text_of(name_box_));
+}
 
 void 设置窗体类::肥料名_Enter() {
     const std::string name = text_of(name_box_);
@@ -65,23 +68,27 @@ void 设置窗体类::肥料名_Enter() {
     set_choices(name_box_, settings::fertilizer_names(state_.data_bank_施肥, type));
 }
 
-void 设置窗体类::肥料养分_Enter() { 肥料养分_save(); }
+void 设置窗体类::肥料养分_Enter() {
+    肥料养分_save();
+}
 
 void 设置窗体类::肥料养分_save() {
     const std::string name = text_of(name_box_);
-    settings::store_content_text(state_, text_of(type_box_), name, content_field_->text().toStdString());
+    settings::store_content_text(state_, text_of(type_box_), name,
+                                 content_field_->text().toStdString());
     肥料信息(name);
 }
 
 void 设置窗体类::酸碱性_select() {
     const std::string name = text_of(name_box_);
     settings::store_acidity(state_, text_of(type_box_), name, content_field_->text().toStdString(),
-                         text_of(acidity_box_));
+                            text_of(acidity_box_));
     肥料信息(name);
 }
 
 void 设置窗体类::重载肥料信息() {
-    show_first_name(name_box_, settings::fertilizer_names(state_.data_bank_施肥, text_of(type_box_)));
+    show_first_name(name_box_,
+                    settings::fertilizer_names(state_.data_bank_施肥, text_of(type_box_)));
     肥料信息(text_of(name_box_));
 }
 

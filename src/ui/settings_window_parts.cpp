@@ -13,7 +13,9 @@ QLineEdit* shape_entry(QLineEdit* entry) {
     return entry;
 }
 
-QLineEdit* grid_entry(QWidget* parent) { return shape_entry(new QLineEdit(parent)); }
+QLineEdit* grid_entry(QWidget* parent) {
+    return shape_entry(new QLineEdit(parent));
+}
 
 QComboBox* grid_combo(QWidget* parent, std::initializer_list<const char*> items) {
     auto* box = new QComboBox(parent);

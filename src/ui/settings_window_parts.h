@@ -14,7 +14,9 @@ class QWidget;
 
 namespace ui {
 
-inline QString q(const std::string& text) { return QString::fromStdString(text); }
+inline QString q(const std::string& text) {
+    return QString::fromStdString(text);
+}
 
 // A centred single-line entry that fills its grid cell.
 QLineEdit* grid_entry(QWidget* parent);

@@ -21,7 +21,9 @@ namespace {
 constexpr int kRing = 6;
 constexpr int kBorder = 2;
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
+QString q(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
 }  // namespace
 
@@ -37,8 +39,8 @@ void DrawingArea::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
     painter.save();
-    painter.setClipRect(rect().adjusted(kRing + kBorder, kRing + kBorder, -kRing - kBorder,
-                                        -kRing - kBorder));
+    painter.setClipRect(
+        rect().adjusted(kRing + kBorder, kRing + kBorder, -kRing - kBorder, -kRing - kBorder));
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -56,8 +58,10 @@ void DrawingArea::paintEvent(QPaintEvent*) {
     QColor dark("#808080"), light("#f0f0f0");
     painter.fillRect(QRect(inner.left(), inner.top(), inner.width(), kBorder), dark);
     painter.fillRect(QRect(inner.left(), inner.top(), kBorder, inner.height()), dark);
-    painter.fillRect(QRect(inner.left(), inner.bottom() - kBorder + 1, inner.width(), kBorder), light);
-    painter.fillRect(QRect(inner.right() - kBorder + 1, inner.top(), kBorder, inner.height()), light);
+    painter.fillRect(QRect(inner.left(), inner.bottom() - kBorder + 1, inner.width(), kBorder),
+                     light);
+    painter.fillRect(QRect(inner.right() - kBorder + 1, inner.top(), kBorder, inner.height()),
+                     light);
 }
 
 void DrawingArea::focusInEvent(QFocusEvent* event) {
@@ -77,7 +81,8 @@ void PeanutArea::peanut_line_draw(int width) {
     outline_ = smoothed(points);
     texts_.clear();
     for (const auto& s : slogans())
-        texts_.push_back({s.text, {s.anchor.x * scale, s.anchor.y * scale}, slogan_size(s, scale), s.colour});
+        texts_.push_back(
+            {s.text, {s.anchor.x * scale, s.anchor.y * scale}, slogan_size(s, scale), s.colour});
     update();
 }
 
@@ -131,12 +136,12 @@ void PictureArea::resizeEvent(QResizeEvent* event) {
 
 void PictureArea::draw(QPainter& painter) {
     if (picture_.isNull()) return;
-    painter.drawPixmap(QPointF(centre_.x - picture_.width() / 2.0, centre_.y - picture_.height() / 2.0),
-                       picture_);
+    painter.drawPixmap(
+        QPointF(centre_.x - picture_.width() / 2.0, centre_.y - picture_.height() / 2.0), picture_);
 }
 
-启动窗体类::启动窗体类(HookedWindow* window, store::AppState& state, Dialogs& dialogs, Opener& opener,
-                     WindowSwitcher& switcher)
+启动窗体类::启动窗体类(HookedWindow* window, store::AppState& state, Dialogs& dialogs,
+                       Opener& opener, WindowSwitcher& switcher)
     : QWidget(window),
       window_(window),
       state_(state),
@@ -171,7 +176,8 @@ void 启动窗体类::添加部件() {
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(0);
     left_ = new PeanutArea(frame);
-    std::string picture = (std::filesystem::path(state_.install_path) / (state_.current_crop + ".JPG")).string();
+    std::string picture =
+        (std::filesystem::path(state_.install_path) / (state_.current_crop + ".JPG")).string();
     right_ = new PictureArea(picture, frame);
     grid->addWidget(left_, 0, 0);
     grid->addWidget(right_, 0, 1);

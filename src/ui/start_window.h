@@ -24,11 +24,11 @@ namespace ui {
 // A drawing area: white, a 2-pixel sunken border inside a 6-pixel focus ring
 // (light green, gold while it has the keyboard focus), reachable by Tab.
 class DrawingArea : public QFrame {
-public:
+  public:
     explicit DrawingArea(QWidget* parent = nullptr);
     QSize sizeHint() const override { return {500, 400}; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
@@ -38,7 +38,7 @@ protected:
 
 // The peanut outline with the three slogans, scaled to the area's width.
 class PeanutArea final : public DrawingArea {
-public:
+  public:
     using DrawingArea::DrawingArea;
     struct Text {
         std::string text;
@@ -51,11 +51,11 @@ public:
     const std::vector<Text>& texts() const { return texts_; }
     void peanut_line_draw(int width);
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent* event) override;
     void draw(QPainter& painter) override;
 
-private:
+  private:
     std::vector<QuadPiece> outline_;
     std::vector<Text> texts_;
 };
@@ -63,17 +63,17 @@ private:
 // The crop picture, read afresh from the installation folder on every size
 // change and stretched to the area.
 class PictureArea final : public DrawingArea {
-public:
+  public:
     PictureArea(std::string picture_path, QWidget* parent = nullptr);
     const QPixmap& picture() const { return picture_; }
     PointF centre() const { return centre_; }
     void canvas_show_picture(int width, int height);
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent* event) override;
     void draw(QPainter& painter) override;
 
-private:
+  private:
     std::string path_;
     QPixmap picture_;
     PointF centre_;
@@ -81,9 +81,9 @@ private:
 
 // The content of the start window.
 class 启动窗体类 : public QWidget {
-public:
+  public:
     启动窗体类(HookedWindow* window, store::AppState& state, Dialogs& dialogs, Opener& opener,
-              WindowSwitcher& switcher);
+               WindowSwitcher& switcher);
 
     void 关于();
     void helptext();
@@ -96,7 +96,7 @@ public:
     QWidget* frame() const { return frame_; }
     QPushButton* open_button() const { return button_; }
 
-private:
+  private:
     void 添加部件();
     void frame_resize(int width);
 

@@ -114,7 +114,7 @@ void 技术内容编辑界面::show_skill_text() {
 
 void 技术内容编辑界面::save_skill_crop() {
     settings::save_technique_text(state_, s(crop_box_->currentText()), s(form_box_->currentText()),
-                               s(text_->toPlainText()));
+                                  s(text_->toPlainText()));
 }
 
 void 技术内容编辑界面::frame_resize(int width) {

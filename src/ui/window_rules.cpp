@@ -29,7 +29,8 @@ std::string state_to_show(const std::string& window_state) {
 }
 
 void available_size(const QWidget* window, int& W, int& H) {
-    QScreen* screen = window && window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    QScreen* screen =
+        window && window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     QSize size = screen ? screen->availableSize() : QSize(1024, 768);
     W = size.width();
     H = size.height();

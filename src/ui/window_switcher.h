@@ -4,7 +4,7 @@
 namespace ui {
 
 class WindowSwitcher {
-public:
+  public:
     virtual ~WindowSwitcher() = default;
     // Minimises the start window and opens a new main working window.
     virtual void 启动作物功能窗体类() = 0;

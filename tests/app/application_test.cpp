@@ -30,14 +30,16 @@ TEST(WindowRules, GeometryOnA1920By1080Screen) {
 }
 
 TEST(WindowRules, WindowStateRule) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"iconic", "normal"}, {"", "normal"},         {"icon", "normal"},
-        {"normal", "normal"}, {"zoomed", "zoomed"}};
+    const std::pair<const char*, const char*> cases[] = {{"iconic", "normal"},
+                                                         {"", "normal"},
+                                                         {"icon", "normal"},
+                                                         {"normal", "normal"},
+                                                         {"zoomed", "zoomed"}};
     for (auto [seen, shown] : cases) EXPECT_EQ(ui::state_to_show(seen), shown) << seen;
 }
 
 class StartWindow : public ::testing::Test {
-protected:
+  protected:
     TempDir home, install;
     ui::ScriptedDialogs dialogs;
     ui::RecordingOpener opener;
@@ -88,7 +90,7 @@ TEST_F(StartWindow, StartUpProblemsAndSaveFailuresAreShownToTheUser) {
 namespace {
 
 class Switching : public ::testing::Test {
-protected:
+  protected:
     TempDir home, install;
     ui::ScriptedDialogs dialogs;
     ui::RecordingOpener opener;
@@ -145,7 +147,8 @@ TEST_F(Switching, SettingsAndTechniqueWindowsAreBroughtBackNotDoubled) {
     EXPECT_EQ(program->configure_mainWindow(), nullptr);
     EXPECT_TRUE(fs::exists(program->state().data_path_施肥));
     close(editor);
-    auto backups = store::parse_json(testing_support::read_text(store::backup_path(program->state())));
+    auto backups =
+        store::parse_json(testing_support::read_text(store::backup_path(program->state())));
     ASSERT_TRUE(backups);
     EXPECT_EQ(backups->size(), 2u);  // one per close once the data changed
 }
@@ -168,7 +171,8 @@ TEST_F(Switching, EndingTheProgramWithAWindowOpenSavesOnce) {
     program->state().data_change = 1;
     program->关闭_启动窗体();
     program->save_before_exit();  // the session's end would ask again
-    auto backups = store::parse_json(testing_support::read_text(store::backup_path(program->state())));
+    auto backups =
+        store::parse_json(testing_support::read_text(store::backup_path(program->state())));
     ASSERT_TRUE(backups);
     EXPECT_EQ(backups->size(), 1u);
     EXPECT_TRUE(fs::exists(program->state().data_path_施肥));

@@ -37,12 +37,14 @@ Json bank(const std::string& province, int records) {
 
 // The soil records: opening a main window may add defaults (an empty
 // catalogue) to the data bank, so the tests compare the records.
-const Json& records_of(const Json& bank) { return bank.at("土壤养分"); }
+const Json& records_of(const Json& bank) {
+    return bank.at("土壤养分");
+}
 
 using testing_support::trigger;
 
 class RestoreFlow : public ::testing::Test {
-protected:
+  protected:
     TempDir home, install;
     ui::ScriptedDialogs dialogs;
     ui::RecordingOpener opener;
@@ -58,7 +60,8 @@ protected:
     store::AppState& state() { return program->state(); }
     fs::path backup_file() { return store::backup_path(state()); }
     void add(const std::string& key, const Json& value) {
-        ASSERT_TRUE(store::add_backup_entry(backup_file(), key, store::to_file_form(value)).empty());
+        ASSERT_TRUE(
+            store::add_backup_entry(backup_file(), key, store::to_file_form(value)).empty());
     }
     // The main window, then its menu item "还原数据".
     ui::还原窗体类* open_restore() {

@@ -34,9 +34,9 @@ TEST(RoundHalfEven, RoundsTheExactBinaryValue) {
         int decimals;
         double expected;
     } cases[] = {
-        {2.675, 2, 2.67},   // stored just below 2.675
-        {0.125, 2, 0.12},   // exact tie: to even
-        {0.375, 2, 0.38},   // exact tie: to even
+        {2.675, 2, 2.67},  // stored just below 2.675
+        {0.125, 2, 0.12},  // exact tie: to even
+        {0.375, 2, 0.38},  // exact tie: to even
         {1.5, 0, 2.0},
         {2.5, 0, 2.0},
         {-2.5, 0, -2.0},
@@ -57,8 +57,8 @@ TEST(ParseReal, AcceptsDecimalNotationOnly) {
     EXPECT_EQ(calc::parse_real("+.5"), 0.5);
     EXPECT_EQ(calc::parse_real("4."), 4.0);
     EXPECT_EQ(calc::parse_real("1e3"), 1000.0);
-    for (const char* bad : {"", " ", "abc", "11%", "1e", "--1", "0x10", "inf", "nan", "1,5", ".",
-                            "1e999"})
+    for (const char* bad :
+         {"", " ", "abc", "11%", "1e", "--1", "0x10", "inf", "nan", "1,5", ".", "1e999"})
         EXPECT_FALSE(calc::parse_real(bad).has_value()) << bad;
 }
 

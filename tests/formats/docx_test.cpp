@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "formats/markup.h"
-#include "support/docx_reader.h"
 #include "files/files.h"
+#include "formats/markup.h"
 #include "report/report.h"
+#include "support/docx_reader.h"
 #include "support/temp_dir.h"
 
 namespace {

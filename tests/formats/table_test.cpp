@@ -139,8 +139,7 @@ TEST(Tables, CsvCells) {
 TEST(XlsxWriter, FailedWriteLeavesNothing) {
     TempDir dir;
     Json table = J(R"([["省","氮"]])");
-    EXPECT_NE(formats::write_xlsx(table, (dir / "no-such-folder" / "x.xlsx").string()),
-              "");
+    EXPECT_NE(formats::write_xlsx(table, (dir / "no-such-folder" / "x.xlsx").string()), "");
 
     // A folder where the workbook should go: the rename fails and the
     // temporary file is removed.

@@ -5,11 +5,11 @@
 #include <string>
 
 #include "calc/json.h"
-#include "store/app_state.h"
 #include "formats/table.h"
 #include "formats/xlsx_writer.h"
 #include "records/soil_export.h"
 #include "records/soil_import.h"
+#include "store/app_state.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -211,8 +211,7 @@ TEST(SoilExport, WorkbookReadsBack) {
     fs::path path = dir / "耕地参数表.xlsx";
     write_text(path, "old");
     int calls = 0;
-    EXPECT_EQ(formats::write_xlsx(table, path.string(),
-                                           [&](std::size_t, std::size_t) { ++calls; }),
+    EXPECT_EQ(formats::write_xlsx(table, path.string(), [&](std::size_t, std::size_t) { ++calls; }),
               "");
     EXPECT_GT(calls, 0);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);

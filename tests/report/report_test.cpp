@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "support/docx_reader.h"
 #include "formats/docx.h"
+#include "support/docx_reader.h"
 
 namespace {
 
@@ -58,7 +58,8 @@ RunInfo song(std::string text, int half_points, std::optional<bool> bold) {
 
 TEST(ReportTime, ChineseTextWithoutLeadingZeros) {
     EXPECT_EQ(report::中文时间(report::LocalTime{2024, 5, 1, 9, 5, 7}), "2024年5月1日9时5分7秒");
-    EXPECT_EQ(report::中文时间(report::LocalTime{2023, 12, 31, 0, 0, 0}), "2023年12月31日0时0分0秒");
+    EXPECT_EQ(report::中文时间(report::LocalTime{2023, 12, 31, 0, 0, 0}),
+              "2023年12月31日0时0分0秒");
 }
 
 TEST(Report, HeaderAndFooterCarryNameVersionAndOutputTime) {

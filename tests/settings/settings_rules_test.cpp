@@ -162,7 +162,8 @@ namespace {
 
 TEST(Catalogue, AddingStoringAndAcidity) {
     store::AppState state;
-    state.data_bank_施肥 = Json::parse(R"j({"肥料养分":{"百分比(%)":{"尿素":{"养分":{"N":46.0},"酸碱性":"中性"}}}})j");
+    state.data_bank_施肥 =
+        Json::parse(R"j({"肥料养分":{"百分比(%)":{"尿素":{"养分":{"N":46.0},"酸碱性":"中性"}}}})j");
     // Listing makes a missing catalogue without raising the flag.
     EXPECT_TRUE(settings::fertilizer_names(state.data_bank_施肥, "克/升").empty());
     EXPECT_EQ(state.data_bank_施肥["肥料养分"]["克/升"], Json::object());
@@ -179,7 +180,8 @@ TEST(Catalogue, AddingStoringAndAcidity) {
 
     // A content text stored for an unknown name makes an entry without acidity.
     settings::store_content_text(state, "百分比(%)", "", "N：21，S：24");
-    EXPECT_EQ(state.data_bank_施肥["肥料养分"]["百分比(%)"][""].dump(), R"j({"养分":{"N":21.0,"S":24.0}})j");
+    EXPECT_EQ(state.data_bank_施肥["肥料养分"]["百分比(%)"][""].dump(),
+              R"j({"养分":{"N":21.0,"S":24.0}})j");
     EXPECT_EQ(settings::acidity_of(state.data_bank_施肥, "百分比(%)", ""), "");
 
     settings::store_acidity(state, "百分比(%)", "尿素", "N:46.2", "碱性");

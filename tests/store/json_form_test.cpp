@@ -17,12 +17,13 @@ TEST(JsonFileForm, WritesOneEscapedLineWithTheProgramsSeparators) {
     bank["list"] = Json::array();
     bank["flags"] = Json::array({true, false, nullptr});
 
-    EXPECT_EQ(store::to_file_form(bank),
-              R"({"\u571f\u58e4\u517b\u5206": [{"\u7701": "\u5c71\u4e1c", "\u6c2e": 75.0, "pH": ""}], )"
-              R"("reals": [0.1, 450.0, 1e-05, 1e+16, 0.30000000000000004], )"
-              R"("integers": [0, 450, -3], "beyond 16 bits": "\ud840\udc00", )"
-              R"("controls": "a\"b\\c\n\t\u0001\u007f", "empty": {}, "list": [], )"
-              R"("flags": [true, false, null]})");
+    EXPECT_EQ(
+        store::to_file_form(bank),
+        R"({"\u571f\u58e4\u517b\u5206": [{"\u7701": "\u5c71\u4e1c", "\u6c2e": 75.0, "pH": ""}], )"
+        R"("reals": [0.1, 450.0, 1e-05, 1e+16, 0.30000000000000004], )"
+        R"("integers": [0, 450, -3], "beyond 16 bits": "\ud840\udc00", )"
+        R"("controls": "a\"b\\c\n\t\u0001\u007f", "empty": {}, "list": [], )"
+        R"("flags": [true, false, null]})");
 }
 
 TEST(JsonFileForm, RoundTripKeepsKeyOrderKindsAndBytes) {

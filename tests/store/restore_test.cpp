@@ -16,13 +16,14 @@ using testing_support::TempDir;
 using testing_support::write_text;
 
 class Restore : public ::testing::Test {
-protected:
+  protected:
     TempDir dir;
     store::AppState state;
 
     void SetUp() override {
         state.back_path = dir.path().string();
-        state.data_bank_施肥 = Json{{"土壤养分", Json::array({Json{{"省", "现在"}}})}, {"other", 1}};
+        state.data_bank_施肥 =
+            Json{{"土壤养分", Json::array({Json{{"省", "现在"}}})}, {"other", 1}};
     }
     fs::path file() const { return store::backup_path(state); }
     static Json bank(const std::string& province, int records = 1) {

@@ -15,7 +15,7 @@ using testing_support::TempDir;
 using testing_support::write_text;
 
 class SaveOperation : public ::testing::Test {
-protected:
+  protected:
     TempDir home, install;
     store::AppState state;
     void SetUp() override {
@@ -39,7 +39,8 @@ TEST_F(SaveOperation, ChangedDataIsBackedUpThenWrittenEverySave) {
     state.data_bank_施肥["土壤养分"][0]["氮"] = 75.0;
     EXPECT_TRUE(store::保存数据库(state).empty());
     const std::string first = read_text(state.data_path_施肥);
-    EXPECT_EQ(first, R"({"\u571f\u58e4\u517b\u5206": [{"\u7701": "\u5c71\u4e1c", "\u6c2e": 75.0}]})");
+    EXPECT_EQ(first,
+              R"({"\u571f\u58e4\u517b\u5206": [{"\u7701": "\u5c71\u4e1c", "\u6c2e": 75.0}]})");
     EXPECT_EQ(read_text(state.record_path), "[0]");
 
     // The flag stays raised: the next save backs up and writes again, each
@@ -79,7 +80,7 @@ TEST(BackupTimeKey, IsLocalIsoTimeWithOptionalMicroseconds) {
 }
 
 class BackupFile : public ::testing::Test {
-protected:
+  protected:
     TempDir dir;
     fs::path file() const { return dir / "data_bank_施肥备份.txt"; }
     static std::string key(int i) {
@@ -87,7 +88,9 @@ protected:
         std::snprintf(buf, sizeof buf, "2024-05-01T09:%02d:%02d.000001", i / 60, i % 60);
         return buf;
     }
-    static std::string bank(int i) { return R"({"n": )" + std::to_string(i) + R"(, "s": "\u82b1"})"; }
+    static std::string bank(int i) {
+        return R"({"n": )" + std::to_string(i) + R"(, "s": "\u82b1"})";
+    }
     void add(int i) { ASSERT_TRUE(store::add_backup_entry(file(), key(i), bank(i)).empty()); }
     std::vector<std::string> keys() const {
         auto j = store::parse_json(read_text(file()));
@@ -149,8 +152,8 @@ TEST_F(BackupFile, ACutShortAppendKeepsTheOldEntries) {
     const std::string whole = read_text(file());
     const std::string unfinished = R"( "2024-05-01T10:00:00": {"n": 9, "s": [1, 2)";
     // Cut before and after the closing brace became the joining comma.
-    for (const std::string& left : {whole + unfinished,
-                                    whole.substr(0, whole.size() - 1) + "," + unfinished}) {
+    for (const std::string& left :
+         {whole + unfinished, whole.substr(0, whole.size() - 1) + "," + unfinished}) {
         write_text(file(), left);
         add(2);
         EXPECT_EQ(keys(), (std::vector<std::string>{key(0), key(1), key(2)}));

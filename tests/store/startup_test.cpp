@@ -16,7 +16,7 @@ using testing_support::write_text;
 const char* kSeed = R"({"土壤养分": [{"省": "山东"}], "作物养分": {}})";
 
 class Startup : public ::testing::Test {
-protected:
+  protected:
     TempDir home, install;
     store::AppState state;
     fs::path program() const { return home / "ZQ_fold" / "花生Simbrel_dataBank"; }
@@ -67,8 +67,8 @@ TEST_F(Startup, PointerFileNamesTheDataFolderOnlyWhenItExists) {
 
 TEST_F(Startup, RecordPositionFileContents) {
     const std::pair<const char*, std::int64_t> cases[] = {
-        {"5", 5}, {"[7]", 7}, {"[\"x\"]", 0}, {"\"12\"", 0}, {"[]", 0},
-        {"not json", 0}, {"5.0", 0}, {"[12, 3]", 12}};
+        {"5", 5},  {"[7]", 7},      {"[\"x\"]", 0}, {"\"12\"", 0},
+        {"[]", 0}, {"not json", 0}, {"5.0", 0},     {"[12, 3]", 12}};
     for (auto [text, index] : cases) {
         write_text(program() / "当前记录位置备份.txt", text);
         start();

@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include <QApplication>
 #include <gtest/gtest.h>
+#include <QApplication>
 
 #include "store/app_state.h"
 #include "support/seed_bank.h"
@@ -18,7 +18,7 @@
 namespace testing_support {
 
 class MainWindowFixture : public ::testing::Test {
-protected:
+  protected:
     TempDir data;  // the data folder
     store::AppState state;
     ui::ScriptedDialogs dialogs;
@@ -39,7 +39,12 @@ protected:
     void open() {
         host = std::make_unique<ui::HookedWindow>();
         ui::功能窗体类::Services services{
-            state,   dialogs, opener, data.path(), nullptr, nullptr,
+            state,
+            dialogs,
+            opener,
+            data.path(),
+            nullptr,
+            nullptr,
             [this](const calc::FormulaResult& r) { reports.push_back(r); }};
         w = new ui::功能窗体类(state.current_crop, host.get(), std::move(services));
         host->resize(1000, 600);

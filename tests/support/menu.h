@@ -1,9 +1,9 @@
 // Choosing a menu bar's item by its text, as a click would.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <QAction>
 #include <QMenuBar>
-#include <gtest/gtest.h>
 
 namespace testing_support {
 

@@ -7,11 +7,11 @@
 #include <QLineEdit>
 #include <QMenuBar>
 
-#include "records/soil_records.h"
 #include "files/files.h"
+#include "records/soil_import.h"
+#include "records/soil_records.h"
 #include "store/json_form.h"
 #include "store/restore.h"
-#include "records/soil_import.h"
 #include "support/main_window_fixture.h"
 #include "support/menu.h"
 #include "ui/hooked_window.h"
@@ -25,7 +25,7 @@ using testing_support::read_text;
 using testing_support::write_text;
 
 class DataMenu : public testing_support::MainWindowFixture {
-protected:
+  protected:
     void SetUp() override {
         MainWindowFixture::SetUp();
         Json record = Json::object();

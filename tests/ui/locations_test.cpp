@@ -18,7 +18,6 @@ namespace {
 using calc::Json;
 using Strings = std::vector<std::string>;
 
-
 class Locations : public testing_support::MainWindowFixture {
   protected:
     void places(const std::vector<Strings>& rows) {

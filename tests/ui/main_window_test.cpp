@@ -23,9 +23,8 @@ namespace {
 namespace fs = std::filesystem;
 using calc::Json;
 
-
 class MainWindow : public testing_support::MainWindowFixture {
-protected:
+  protected:
     // Keeps the first `n` seed records, repeating them when more are asked for.
     void keep_records(size_t n) {
         Json all = state.data_bank_施肥["土壤养分"];
@@ -85,13 +84,18 @@ TEST_F(MainWindow, FontsScaleWithTheTitleWidth) {
     open();
     const struct {
         int width, title, field, small;
-    } cases[] = {{500, 16, 8, 5}, {800, 25, 12, 8}, {1000, 32, 16, 11}, {1280, 40, 20, 14}, {1920, 61, 30, 21}};
+    } cases[] = {{500, 16, 8, 5},
+                 {800, 25, 12, 8},
+                 {1000, 32, 16, 11},
+                 {1280, 40, 20, 14},
+                 {1920, 61, 30, 21}};
     for (const auto& c : cases) {
         w->title_label_configure(c.width);
         EXPECT_EQ(w->title_font_size(), c.title) << c.width;
         EXPECT_EQ(w->soil_field("有效氮")->font().pointSize(), c.field) << c.width;
         EXPECT_EQ(w->content_entry(calc::Box::氮肥)->font().pointSize(), c.small) << c.width;
-        EXPECT_TRUE(qApp->styleSheet().contains(QString("font-size: %1pt; font-weight: bold;").arg(c.field)));
+        EXPECT_TRUE(qApp->styleSheet().contains(
+            QString("font-size: %1pt; font-weight: bold;").arg(c.field)));
     }
 }
 
@@ -175,10 +179,10 @@ TEST_F(MainWindow, DeletingTheOnlyRecordLeavesABlankOneAndASavedIndexOutsideShow
 
 TEST_F(MainWindow, ColoursAgainstTheCriticalValue) {
     keep_records(1);
-    state.data_bank_施肥["土壤养分"][0]["氮"] = 90.0;  // equal to the critical 碱解氮
+    state.data_bank_施肥["土壤养分"][0]["氮"] = 90.0;   // equal to the critical 碱解氮
     state.data_bank_施肥["土壤养分"][0]["钾"] = 100.5;  // above 有效钾 100
     open();
-    EXPECT_TRUE(red("有效氮"));   // shown: at or below is red
+    EXPECT_TRUE(red("有效氮"));  // shown: at or below is red
     EXPECT_FALSE(red("有效钾"));
     type_into(w->soil_field("有效氮"), "90");
     EXPECT_FALSE(red("有效氮"));  // typed: only strictly below is red
@@ -261,7 +265,8 @@ TEST_F(MainWindow, FormulaFromTheWindowMatchesTheCalculation) {
     input.有机质 = field("有机质");
     for (int i = 0; i < calc::kBoxCount; ++i) {
         auto box = static_cast<calc::Box>(i);
-        input.boxes[static_cast<size_t>(i)].name = w->fertilizer_box(box)->currentText().toStdString();
+        input.boxes[static_cast<size_t>(i)].name =
+            w->fertilizer_box(box)->currentText().toStdString();
         input.boxes[static_cast<size_t>(i)].content = w->content_entry(box)->text().toStdString();
         for (int k = 0; k < w->fertilizer_box(box)->count(); ++k)
             input.boxes[static_cast<size_t>(i)].choices.push_back(

@@ -44,7 +44,7 @@ Json bank(const std::string& province, int records) {
 }
 
 class RestoreWindow : public ::testing::Test {
-protected:
+  protected:
     TempDir data;
     store::AppState state;
     ui::ScriptedDialogs dialogs;
@@ -71,7 +71,8 @@ protected:
     }
     std::vector<std::string> items() const {
         std::vector<std::string> out;
-        for (int i = 0; i < w->history()->count(); ++i) out.push_back(w->history()->itemText(i).toStdString());
+        for (int i = 0; i < w->history()->count(); ++i)
+            out.push_back(w->history()->itemText(i).toStdString());
         return out;
     }
     std::string text() const { return w->history()->currentText().toStdString(); }
@@ -91,8 +92,9 @@ TEST_F(RestoreWindow, ShowsTheBackupKeysOldestFirstWithTheFirstPreselected) {
     EXPECT_EQ(box->lineEdit()->font().family().toStdString(), "宋体");
     EXPECT_EQ(box->lineEdit()->font().pointSize(), 28);
     EXPECT_EQ(box->lineEdit()->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
-    EXPECT_EQ(items(), (std::vector<std::string>{"2024-05-01T09:05:07.123456", "2024-05-02T10:00:00",
-                                                 "2024-04-01T08:00:00.000001"}));
+    EXPECT_EQ(items(),
+              (std::vector<std::string>{"2024-05-01T09:05:07.123456", "2024-05-02T10:00:00",
+                                        "2024-04-01T08:00:00.000001"}));
     EXPECT_EQ(box->currentIndex(), 0);
     EXPECT_EQ(text(), "2024-05-01T09:05:07.123456");
 
@@ -260,7 +262,7 @@ TEST_F(RestoreWindow, AFailedClearingIsReportedAndKeepsTheList) {
 // ---- the main window's menu items
 
 class MainWindowBackup : public testing_support::MainWindowFixture {
-protected:
+  protected:
     void SetUp() override {
         MainWindowFixture::SetUp();
         Json list = Json::array();
@@ -301,8 +303,8 @@ TEST_F(MainWindowBackup, AFailedBackupIsNotReportedAsDone) {
 TEST_F(MainWindowBackup, RestoreMenuItemCallsTheProgram) {
     int asked = 0;
     host = std::make_unique<ui::HookedWindow>();
-    ui::功能窗体类::Services services{state, dialogs, opener, data.path(), nullptr, [&] { ++asked; },
-                                     nullptr};
+    ui::功能窗体类::Services services{state,   dialogs,          opener, data.path(),
+                                      nullptr, [&] { ++asked; }, nullptr};
     w = new ui::功能窗体类(state.current_crop, host.get(), std::move(services));
     trigger(w->menu(), "还原数据");
     EXPECT_EQ(asked, 1);
@@ -333,7 +335,8 @@ TEST_F(MainWindowBackup, ClearingAnsweredYesTwiceLeavesOneBlankRecord) {
     EXPECT_EQ(w->location_field(0)->currentText().toStdString(), "");
     // The province list no longer offers the removed records' places.
     for (int i = 0; i < w->location_field(0)->count(); ++i)
-        EXPECT_EQ(w->location_field(0)->itemText(i).toStdString().rfind("省", 0), std::string::npos);
+        EXPECT_EQ(w->location_field(0)->itemText(i).toStdString().rfind("省", 0),
+                  std::string::npos);
     // The backup file is not touched.
     EXPECT_EQ(read_text(store::backup_path(state)), backups_before);
 }

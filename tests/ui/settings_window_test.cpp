@@ -39,7 +39,7 @@ const char* kBank = R"j({
 })j";
 
 class SettingsWindow : public ::testing::Test {
-protected:
+  protected:
     TempDir home;
     store::AppState state;
     ui::ScriptedDialogs dialogs;

@@ -20,11 +20,11 @@ TEST(Outline, SmoothedThroughMidpointsFromEndToEnd) {
     std::vector<ui::PointF> p = {{0, 0}, {10, 0}, {10, 10}, {20, 10}};
     auto pieces = ui::smoothed(p);
     ASSERT_EQ(pieces.size(), 2u);
-    EXPECT_DOUBLE_EQ(pieces[0].start.x, 0);        // starts at the first point
+    EXPECT_DOUBLE_EQ(pieces[0].start.x, 0);  // starts at the first point
     EXPECT_DOUBLE_EQ(pieces[0].control.x, 10);
-    EXPECT_DOUBLE_EQ(pieces[0].end.y, 5);          // midpoint of the 2nd segment
+    EXPECT_DOUBLE_EQ(pieces[0].end.y, 5);  // midpoint of the 2nd segment
     EXPECT_DOUBLE_EQ(pieces[1].start.y, 5);
-    EXPECT_DOUBLE_EQ(pieces[1].end.x, 20);         // ends at the last point
+    EXPECT_DOUBLE_EQ(pieces[1].end.x, 20);  // ends at the last point
     EXPECT_TRUE(ui::smoothed({{0, 0}, {1, 1}}).empty());
 }
 
@@ -56,7 +56,7 @@ TEST(TitleBand, FontSizeFollowsTheFrameWidth) {
 }
 
 class StubSwitcher : public ui::WindowSwitcher {
-public:
+  public:
     std::vector<std::string> calls;
     void 启动作物功能窗体类() override { calls.push_back("main"); }
     void 设置() override { calls.push_back("settings"); }
@@ -64,7 +64,7 @@ public:
 };
 
 class StartContent : public ::testing::Test {
-protected:
+  protected:
     TempDir install;
     store::AppState state;
     ui::ScriptedDialogs dialogs;
@@ -102,7 +102,11 @@ TEST_F(StartContent, MenuTitleAndButtonReachTheirHandlers) {
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialogs.shown[0].title, "软件信息");
     const std::string& about = dialogs.shown[0].text;
-    EXPECT_EQ(about.rfind("\n        软件名称：花生Ardavel\n        简称：花生Simbrel\n        版本号：V4.0\n", 0), 0u);
+    EXPECT_EQ(
+        about.rfind(
+            "\n        软件名称：花生Ardavel\n        简称：花生Simbrel\n        版本号：V4.0\n",
+            0),
+        0u);
 
     content->menu()->actions()[3]->trigger();
     EXPECT_EQ(opener.opened, std::vector<std::string>{(install / "Tolvane帮助.docx").string()});
@@ -135,7 +139,8 @@ TEST(SharedLook, ButtonAndLabelFontsAreOneStyleForAllWindows) {
     EXPECT_TRUE(sheet.contains("QPushButton { color: red; background-color: lightgreen;"));
     EXPECT_TRUE(sheet.contains("font-family: \"黑体\"; font-size: 28pt; font-weight: bold;"));
     EXPECT_TRUE(sheet.contains("QPushButton:hover { color: blue; background-color: white; }"));
-    EXPECT_TRUE(sheet.contains("QPushButton:pressed:enabled { color: red; background-color: black;"));
+    EXPECT_TRUE(
+        sheet.contains("QPushButton:pressed:enabled { color: red; background-color: black;"));
     EXPECT_EQ(qApp->styleSheet(), sheet);
 
     ui::set_shared_fonts("微软雅黑", 14, true, "宋体", 12);
