@@ -28,8 +28,6 @@ std::string content_text_of_map(const Json& map) {
         text += ':';
         if (value.is_number_float())
             text += shortest_text(value.get<double>());
-        else if (value.is_number())
-            text += value.dump();
         else if (value.is_string())
             text += value.get<std::string>();
         else if (!value.is_null())

@@ -1,5 +1,6 @@
 #include "calc/numbers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -12,7 +13,7 @@ namespace calc {
 size_t write_shortest_text(double value, char* text) {
     auto copy = [&](const char* word) {
         size_t n = std::strlen(word);
-        std::memcpy(text, word, n);
+        std::copy_n(word, n, text);
         return n;
     };
     if (std::isnan(value)) return copy("nan");

@@ -172,9 +172,7 @@ int document_command(const std::vector<std::string>& args) {
     return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     if (argc < 2) return usage();
     std::string command = argv[1];
     std::vector<std::string> args(argv + 2, argv + argc);
@@ -184,4 +182,15 @@ int main(int argc, char** argv) {
     if (command == "import") return args.size() == 1 ? cli::import_command(args) : usage();
     if (command == "export") return args.size() == 2 ? cli::export_command(args) : usage();
     return usage();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& e) {
+        std::cerr << e.what() << "\n";
+        return 1;
+    }
 }

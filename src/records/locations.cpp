@@ -68,7 +68,7 @@ Narrowing 筛选(const Json& bank, int level, const Locations& texts) {
     if (s.empty()) return out;
     for (int j = 1; j <= level; ++j) {
         s = narrowed(*list, s, j, texts[static_cast<std::size_t>(j)]);
-        if (j < 6) out.lists[static_cast<std::size_t>(j + 1)] = distinct(*list, s, j + 1);
+        if (j < 6) out.lists[static_cast<std::size_t>(j) + 1] = distinct(*list, s, j + 1);
     }
     if (s.empty()) return out;
 
@@ -76,7 +76,7 @@ Narrowing 筛选(const Json& bank, int level, const Locations& texts) {
     out.jump = static_cast<std::int64_t>(s.front());
     for (int j = level + 1; j <= 5; ++j) {
         s = narrowed(*list, s, j, location_text(r, j));
-        out.lists[static_cast<std::size_t>(j + 1)] = distinct(*list, s, j + 1);
+        out.lists[static_cast<std::size_t>(j) + 1] = distinct(*list, s, j + 1);
     }
     return out;
 }

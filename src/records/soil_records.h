@@ -73,6 +73,7 @@ std::int64_t delete_record(store::AppState& state);
 // Which record show_record shows for a requested index: that record when
 // there is one; otherwise the first record, or a blank record when the list
 // is empty, at index 0. Sets the current record index.
+// NOLINTNEXTLINE(bugprone-exception-escape): the JSON value's moves assert their invariant
 struct ShownRecord {
     std::int64_t index = 0;
     Json record;          // a copy, for fill_value

@@ -42,7 +42,7 @@ std::optional<Json> entry_of(const BackupText& backup, const std::string& key) {
     return std::nullopt;
 }
 
-Message not_restored(std::string text) {
+Message not_restored(const std::string& text) {
     return Message{Message::Kind::warning, "还原数据", text + "\n\n没有还原任何数据。"};
 }
 

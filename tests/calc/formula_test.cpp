@@ -468,7 +468,7 @@ std::vector<StopCase> stop_cases() {
     for (const auto& [box, focus, name, nutrient] : traces)
         cases.push_back(
             {focus,
-             [box](FormulaInput& in, Json&) { in.boxes[calc::index(box)].content = "N:1"; },
+             [b = box](FormulaInput& in, Json&) { in.boxes[calc::index(b)].content = "N:1"; },
              kEnd,
              focus,
              {name, nutrient}});

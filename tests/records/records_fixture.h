@@ -10,7 +10,7 @@ namespace records_test {
 
 // `count` soil records, record i (from 0) with the plot "p{i+1}"; no critical
 // values unless `critical` is given for the current crop "花生".
-inline store::AppState state_with(int count, calc::Json critical = nullptr) {
+inline store::AppState state_with(int count, const calc::Json& critical = nullptr) {
     store::AppState state;
     state.para_name = store::soil_record_fields();
     calc::Json list = calc::Json::array();

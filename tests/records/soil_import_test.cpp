@@ -235,7 +235,7 @@ TEST(SoilExport, LargeWorkbookRoundTrip) {
         for (std::size_t c = 0; c < records::kExportColumns.size(); ++c) {
             std::string column(records::kExportColumns[c]);
             if (c < records::kFirstNumericExportColumn)
-                r[column] = column + "<&>" + std::to_string(i * 7 + c);
+                r[column] = column + "<&>" + std::to_string(static_cast<std::size_t>(i) * 7 + c);
             else
                 r[column] = (i * 31 + static_cast<int>(c)) / 8.0;
         }
