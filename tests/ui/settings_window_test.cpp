@@ -11,6 +11,7 @@
 
 #include "files/files.h"
 #include "store/json_form.h"
+#include "support/list_choice.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -72,10 +73,7 @@ class SettingsWindow : public ::testing::Test {
         QTest::keyClick(entry, Qt::Key_End);
     }
     void choose(QComboBox* box, const char* item) {
-        int index = box->findText(QString::fromUtf8(item));
-        ASSERT_GE(index, 0) << item;
-        box->setCurrentIndex(index);
-        emit box->activated(index);
+        testing_support::choose_in_list(box, QString::fromUtf8(item));
     }
     void press_return(QWidget* w) {
         w->setFocus();

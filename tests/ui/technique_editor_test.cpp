@@ -7,6 +7,8 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
+#include "support/list_choice.h"
+
 namespace {
 
 using store::Json;
@@ -22,8 +24,7 @@ struct Editor {
         editor->frame_resize(860);
     }
     void choose_form(int index) {
-        editor->form_box()->setCurrentIndex(index);
-        emit editor->form_box()->activated(index);
+        testing_support::choose_in_list(editor->form_box(), editor->form_box()->itemText(index));
     }
     Json texts() const { return state.data_bank_施肥["施肥技术"]; }
 };
