@@ -290,18 +290,25 @@ TEST_F(FieldEdits, RedMarksSurviveAResize) {
     open();
     ASSERT_TRUE(red(soil("有效氮")));
     ASSERT_FALSE(red(soil("有效钾")));
-    commit_text(soil("有效钾"), "80");
+    // Typed values turn the marks around.
+    for (auto [field, typed] : {std::pair{"有效氮", "95"}, std::pair{"有效钾", "80"}}) {
+        testing_support::focus(soil(field));
+        soil(field)->selectAll();
+        QTest::keyClicks(soil(field), typed);
+    }
+    ASSERT_FALSE(red(soil("有效氮")));
     ASSERT_TRUE(red(soil("有效钾")));
-    commit_text(soil("有效钾"), "120");
 
     host->resize(1280, 700);  // new font sizes: the style sheet is applied again
     QApplication::processEvents();
     ASSERT_EQ(w->title_font_size(), 40);
-    EXPECT_TRUE(red(soil("有效氮")));
-    EXPECT_FALSE(red(soil("有效钾")));
+    EXPECT_FALSE(red(soil("有效氮")));
+    EXPECT_TRUE(red(soil("有效钾")));
 
     trigger("临界值");  // every soil value field red
-    w->title_label_configure(1000);
+    host->resize(1000, 600);
+    QApplication::processEvents();
+    EXPECT_TRUE(red(soil("有效氮")));
     EXPECT_TRUE(red(soil("pH")));
 }
 
