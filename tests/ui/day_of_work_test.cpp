@@ -172,8 +172,8 @@ TEST_F(DayOfWork, TheDataBankFollowsEveryStep) {
 
     trigger("导出数据");  // folder chooser cancelled: the data bank is saved
     check("export");
-    Json saved = store::parse_json(testing_support::read_text(data / "data_bank_施肥.txt"))
-                     .value_or(Json());
+    Json saved =
+        store::parse_json(testing_support::read_text(data / "data_bank_施肥.txt")).value_or(Json());
     EXPECT_EQ(saved["土壤养分"], model.records);
 
     click("第一个");

@@ -85,8 +85,8 @@ TEST_F(FieldEdits, EveryWayTextReachesAFieldIsStored) {
         SCOPED_TRACE(std::string("有效氮, ") + way.name);
         way.act(soil("有效氮"));
         EXPECT_EQ(soil("有效氮")->text(), way.shown);
-        EXPECT_TRUE(records::same_value(record(0)["氮"],
-                                        records::field_value(way.shown.toStdString())))
+        EXPECT_TRUE(
+            records::same_value(record(0)["氮"], records::field_value(way.shown.toStdString())))
             << record(0)["氮"];
     }
     const std::vector<Way> place_ways = {

@@ -12,8 +12,8 @@
 #include "files/files.h"
 #include "store/json_form.h"
 #include "support/list_choice.h"
-#include "support/typing.h"
 #include "support/temp_dir.h"
+#include "support/typing.h"
 
 namespace {
 

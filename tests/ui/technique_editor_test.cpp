@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <QComboBox>
-#include <QLabel>
 #include <QApplication>
+#include <QComboBox>
 #include <QInputMethodEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
