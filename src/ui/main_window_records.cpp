@@ -4,8 +4,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "calc/numbers.h"
-#include "records/critical_values.h"
 #include "records/soil_entry.h"
 #include "records/soil_records.h"
 #include "ui/field_events.h"
