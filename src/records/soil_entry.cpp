@@ -17,11 +17,6 @@ const Json& value_of(const Json& record, std::string_view key) {
     return value ? *value : kNothing;
 }
 
-// The value a field counts as when it shows this stored value.
-Json shown_value(const Json& stored) {
-    return field_value(calc::field_text(stored));
-}
-
 }  // namespace
 
 std::optional<RecordDisplay> fill_value(store::AppState& state, const Json& record) {
@@ -74,19 +69,28 @@ bool save_soil_data_input(store::AppState& state, std::string_view name, const J
     return true;
 }
 
+bool same_value(const Json& a, const Json& b) {
+    return a == b && a.is_number_float() == b.is_number_float();
+}
+
 Colour soil_field_out(store::AppState& state, const SoilField& field, std::string_view text,
-                      const Json& value_in, bool threshold) {
+                      bool changed, bool threshold) {
     const Json v = field_value(text);
     if (threshold) {
-        保存临界值(state, field.critical_key, v);
+        if (!changed) return Colour::unchanged;
+        const Json* map = critical_map(state);
+        const Json* stored = map ? calc::member(*map, std::string(field.critical_key)) : nullptr;
+        if (!stored || !same_value(*stored, v)) 保存临界值(state, field.critical_key, v);
         return Colour::unchanged;
     }
-    // Stored also when the record holds something else than the field shows,
-    // as after typing back the value the field had on gaining focus.
-    const Json* record = record_at(state.data_bank_施肥, state.current_record_index);
-    const bool differs =
-        v != value_in || (record && v != shown_value(value_of(*record, field.record_key)));
-    if (differs && !save_soil_data_input(state, field.record_key, v)) return Colour::unchanged;
+    if (changed) {
+        const Json* record = record_at(state.data_bank_施肥, state.current_record_index);
+        const Json* stored =
+            record ? calc::member(*record, std::string(field.record_key)) : nullptr;
+        if (!stored || !same_value(*stored, v)) {
+            if (!save_soil_data_input(state, field.record_key, v)) return Colour::unchanged;
+        }
+    }
     if (field.kind == FieldKind::pH) return Colour::unchanged;
     auto critical = 获取临界养分值(state, field.critical_key);
     if (!critical) return Colour::unchanged;
@@ -94,12 +98,14 @@ Colour soil_field_out(store::AppState& state, const SoilField& field, std::strin
 }
 
 void location_field_out(store::AppState& state, std::string_view field, std::string_view text,
-                        const Json& value_in) {
-    const Json typed = std::string(text);
+                        bool changed) {
+    if (!changed) return;
+    // A place held as a number (3.0 from an import) stays one while the field
+    // shows it unchanged.
     const Json* record = record_at(state.data_bank_施肥, state.current_record_index);
-    const bool differs =
-        typed != value_in || (record && calc::field_text(value_of(*record, field)) != text);
-    if (differs) save_soil_data_input(state, field, typed);
+    const Json* stored = record ? calc::member(*record, std::string(field)) : nullptr;
+    if (!stored || calc::field_text(*stored) != text)
+        save_soil_data_input(state, field, Json(std::string(text)));
 }
 
 }  // namespace records

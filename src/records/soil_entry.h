@@ -55,20 +55,30 @@ Json field_value(std::string_view text);
 // there is no record at the index.
 bool save_soil_data_input(store::AppState& state, std::string_view name, const Json& value);
 
-// Key released in a soil value field holding `text`. In record mode the value
-// is stored when it differs from `value_in` or from what the record holds,
-// and a nutrient field is coloured red below the critical value, black
-// otherwise; in threshold mode the value goes into the crop's critical
-// values. Returns the colour to give the field: unchanged for pH, in
-// threshold mode, without a usable critical value, and when there is no
-// record to store into.
-Colour soil_field_out(store::AppState& state, const SoilField& field, std::string_view text,
-                      const Json& value_in, bool threshold);
+// Two stored values are the same when they are equal and of the same kind:
+// the integer 0 (a field without a number) is not the real 0.0.
+bool same_value(const Json& a, const Json& b);
 
-// Key released in a location field (record and threshold mode alike): the
-// text is stored when it differs from `value_in` or from what the record
-// holds.
+// The user changed a soil value field, now holding `text`, or released a key
+// in it. `changed` tells whether the user changed the field's text since the
+// window last put a text into it: only then is anything stored, so that a
+// text the window put there (a critical value, an emptied field, the pH 6.0
+// of a formula, a record shown before) never reaches the data bank. In
+// record mode the value goes into the current record, in threshold mode into
+// the crop's critical values, and only when that place does not hold the
+// same value already: storing the same text twice changes nothing and raises
+// no flag. Returns the colour to give the field: in record mode a nutrient
+// field is red strictly below the critical value and black otherwise;
+// unchanged for pH, in threshold mode, without a usable critical value, and
+// when a changed field has no record to store into (the flag is raised then).
+Colour soil_field_out(store::AppState& state, const SoilField& field, std::string_view text,
+                      bool changed, bool threshold);
+
+// The user changed a location field, now holding `text`, or released a key in
+// it (record and threshold mode alike): when `changed`, the text is stored
+// into the current record unless the record's value shows as that text
+// already.
 void location_field_out(store::AppState& state, std::string_view field, std::string_view text,
-                        const Json& value_in);
+                        bool changed);
 
 }  // namespace records

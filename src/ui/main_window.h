@@ -1,7 +1,8 @@
 // The main working window (功能窗体类): soil records, fertilizer choice and
 // the two formula buttons. Its code is split by concern:
 //   main_window_layout.cpp      the fields, fonts and focus order
-//   main_window_records.cpp     showing records, moving among them, typing values
+//   main_window_records.cpp     showing records, moving among them
+//   main_window_entry.cpp       typing values, colours, threshold mode
 //   main_window_fertilizer.cpp  fertilizer boxes and content texts
 //   main_window_formula.cpp     the formula buttons and the text buttons
 //   main_window_locations.cpp   location lists: narrowing, jumping, new places
@@ -32,6 +33,8 @@ class QPushButton;
 
 namespace ui {
 
+class FieldEvents;
+
 class 功能窗体类 : public QWidget {
   public:
     struct Services {
@@ -53,6 +56,9 @@ class 功能窗体类 : public QWidget {
     void 设置字体();
 
     // --- records (main_window_records.cpp)
+    // Every path that changes the current record index ends here: the
+    // record at the index (or the first one) fills the fields and the
+    // counter, and threshold mode ends.
     void show_record(std::int64_t record_index);
     void first_one();
     void 上一地点();
@@ -64,6 +70,8 @@ class 功能窗体类 : public QWidget {
     void copy_to_newrecord();
     void delete_record();
     calc::SoilValues 获取土壤化验值();
+
+    // --- typing and critical values (main_window_entry.cpp)
     void 显示临界养分值();
     void threshold_show();
     void change_pH();
@@ -128,20 +136,25 @@ class 功能窗体类 : public QWidget {
     QWidget* build_button_frame();
     void set_tab_order();
     void bind_events();
+    void focus_target_yield();
     // fields
     calc::Boxes read_boxes() const;
     void show_boxes(const calc::Boxes& boxes);
     void show_box(calc::Box box, const std::string& name, const std::string& content);
     double pH_or_6() const;
-    void set_soil_text(const std::string& field, const std::string& text);
+    // The program puts a text into a soil value or location field: what the
+    // user typed there before is no longer the field's to store.
+    void show_soil_text(const std::string& field, const QString& text);
+    void show_location_text(int level, const QString& text);
     void set_red(QLineEdit* field, bool red);
     // records
+    void show_soil_values(const calc::Json& record);
+    void refresh_soil_fields();
     void soil_focus_in(const std::string& field);
-    void soil_key_released(const std::string& field);
+    void soil_changed(const std::string& field);
     void soil_return(const std::string& field);
     void location_focus_in(int level);
-    void location_key_released(int level);
-    void set_counter(std::int64_t index, std::size_t count);
+    void location_changed(int level);
 
     std::string crop_;
     Services services_;
@@ -159,11 +172,17 @@ class 功能窗体类 : public QWidget {
     std::map<std::string, QLineEdit*> soil_;
     std::map<std::string, QLabel*> labels_;
     std::array<QComboBox*, 7> 位置_{};
+    std::map<std::string, FieldEvents*> soil_events_;
+    std::array<FieldEvents*, 7> location_events_{};
     QLineEdit* 当前记录_ = nullptr;
     std::vector<QPushButton*> nav_buttons_;
     std::vector<QWidget*> creation_order_;
 
     calc::Json value_in_ = 0;
+    // The current record's value of the location field that last gained
+    // focus, as it was then: a new place typed there and confirmed with
+    // Return gives it back to the record.
+    calc::Json location_at_focus_;
     int threshold_ = 0;
     int title_font_size_ = 0;
 };

@@ -5,7 +5,6 @@
 #include "records/record_import.h"
 #include "records/soil_export.h"
 #include "records/soil_import.h"
-#include "records/soil_records.h"
 #include "store/data_bank.h"
 #include "ui/main_window.h"
 #include "ui/progress_view.h"
@@ -26,21 +25,22 @@ void 功能窗体类::导入数据() {
         services_.dialogs.information("导入数据", "没有导入任何记录：" + outcome.reason);
         return;
     }
+    // The last record becomes current, also when every record was there
+    // already: the window shows it before anything else can act on it.
     std::size_t added = records::renew_data(state_, outcome.records);
-    if (added == 0) {
-        services_.dialogs.information("导入数据", "文件中的记录都已在数据库中，没有新增记录。");
-        return;
-    }
     combo_value_init();
     show_record(state_.current_record_index);
+    if (added == 0)
+        services_.dialogs.information("导入数据", "文件中的记录都已在数据库中，没有新增记录。");
 }
 
 void 功能窗体类::导出数据() {
     calc::Json table = records::export_table(state_.data_bank_施肥);
     state_.data_change = 1;
     services_.dialogs.show(store::保存数据库(state_));
-    // The numeric fields may have been normalised: show them as stored.
-    if (records::record_count(state_.data_bank_施肥) > 0) show_record(state_.current_record_index);
+    // The numeric fields may have been normalised: the soil value fields show
+    // them as stored; the fertilizer choice, the mode and the focus stay.
+    refresh_soil_fields();
 
     std::optional<std::string> folder = services_.dialogs.choose_folder("", state_.back_path);
     if (!folder) return;

@@ -44,7 +44,7 @@ void 功能窗体类::施肥配方(int button_index, const std::string& 作物, 
     for (size_t i = 0; i < outcome.window.boxes.size(); ++i)
         if (const auto& change = outcome.window.boxes[i])
             show_box(static_cast<calc::Box>(i), change->name, change->content);
-    if (outcome.window.pH_set_to_6) soil_field("pH")->setText(QStringLiteral("6.0"));
+    if (outcome.window.pH_set_to_6) show_soil_text("pH", QStringLiteral("6.0"));
 
     if (outcome.stopped()) {
         const calc::FormulaStop& stop = outcome.stop();

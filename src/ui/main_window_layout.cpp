@@ -94,6 +94,10 @@ void 功能窗体类::创建窗体类元素(const std::string& crop) {
     if (records::record_count(state_.data_bank_施肥) > 0) show_record(state_.current_record_index);
     设置目标产量(crop);
     设置字体();
+    // The window opens with the target yield ready to be typed over, also
+    // when the program gives the focus to the bare window once it is shown.
+    if (QWidget* host = parentWidget()) host->setFocusProxy(目标产量_);
+    focus_target_yield();
 }
 
 void 功能窗体类::build_menu() {
@@ -152,8 +156,11 @@ QWidget* 功能窗体类::build_total_frame(const std::string& crop) {
     grid->setContentsMargins(5, 0, 5, 0);
     grid->setVerticalSpacing(1);
     // Compact fields: at the window's first size every row must still show
-    // its text whole.
-    frame->setStyleSheet(QStringLiteral("QComboBox, QLineEdit { padding: 0px 2px; margin: 0px; }"));
+    // its text whole. A soil value field's "mark" property gives its colour.
+    frame->setStyleSheet(
+        QStringLiteral("QComboBox, QLineEdit { padding: 0px 2px; margin: 0px; }\n"
+                       "QLineEdit[mark=\"red\"] { color: red; }\n"
+                       "QLineEdit[mark=\"black\"] { color: black; }"));
 
     // Fertilizer block: label, combo box, content entry.
     struct Place {

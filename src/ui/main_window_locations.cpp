@@ -64,8 +64,10 @@ void 功能窗体类::tab_location(int level) {
     records::Locations texts;
     for (size_t j = 0; j < 7; ++j)
         texts[j] = j > k ? std::string() : 位置_[j]->currentText().toStdString();
-    for (size_t j = k + 1; j < 7; ++j) 位置_[j]->setEditText(QString());
-    show_record(records::new_location_record(state_, level, value_in_, texts));
+    for (int j = level + 1; j < 7; ++j) show_location_text(j, QString());
+    // The current record gets back the place it held when the field gained
+    // focus; the typed place goes into a new record.
+    show_record(records::new_location_record(state_, level, location_at_focus_, texts));
 }
 
 }  // namespace ui

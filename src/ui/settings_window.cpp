@@ -174,20 +174,21 @@ QWidget* 设置窗体类::build_field_grid() {
 }
 
 void 设置窗体类::bind_events() {
+    // Needs, coefficients and the harvested product are stored at every
+    // change the user makes to the text and at every key released.
     for (const std::string& key : settings::need_keys())
-        FieldEvents::watch(fields_.at(key))->on_key_release = [this, key] { need_input(key); };
-    FieldEvents::watch(fields_.at("收获物"))->on_key_release = [this] { 收获物_input(); };
+        store_on_change(fields_.at(key), [this, key] { need_input(key); });
+    store_on_change(fields_.at("收获物"), [this] { 收获物_input(); });
     for (const std::string& key : coefficient_keys())
-        FieldEvents::watch(fields_.at(key))->on_key_release = [this, key] {
-            coefficient_input(key);
-        };
+        store_on_change(fields_.at(key), [this, key] { coefficient_input(key); });
     FieldEvents::watch(crop_field_)->on_return = [this] { crop_enter(); };
     FieldEvents::watch(name_box_)->on_return = [this] { 肥料名_Enter(); };
     FieldEvents::watch(content_field_)->on_return = [this] { 肥料养分_Enter(); };
-    connect(form_box_, &QComboBox::activated, this, [this](int) { 肥料形态_select(); });
-    connect(type_box_, &QComboBox::activated, this, [this](int) { 养分含量类型_select(); });
-    connect(name_box_, &QComboBox::activated, this, [this](int) { 肥料名_select(); });
-    connect(acidity_box_, &QComboBox::activated, this, [this](int) { 酸碱性_select(); });
+    // The boxes act only on an item chosen in their open list.
+    ListChoice::watch(form_box_, [this](int) { 肥料形态_select(); });
+    ListChoice::watch(type_box_, [this](int) { 养分含量类型_select(); });
+    ListChoice::watch(name_box_, [this](int) { 肥料名_select(); });
+    ListChoice::watch(acidity_box_, [this](int) { 酸碱性_select(); });
     connect(new_path_, &QPushButton::clicked, this, [this] { path_change_button(); });
 }
 

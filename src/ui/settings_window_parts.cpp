@@ -4,6 +4,8 @@
 #include <QLineEdit>
 #include <QScrollBar>
 
+#include "ui/field_events.h"
+
 namespace ui {
 
 QLineEdit* shape_entry(QLineEdit* entry) {
@@ -27,6 +29,12 @@ QComboBox* grid_combo(QWidget* parent, std::initializer_list<const char*> items)
     box->setMinimumWidth(8);
     for (const char* item : items) box->addItem(QString::fromUtf8(item));
     return box;
+}
+
+void store_on_change(QLineEdit* field, const std::function<void()>& store) {
+    FieldEvents* events = FieldEvents::watch(field);
+    events->on_edit = store;
+    events->on_key_release = store;
 }
 
 std::function<void()> link_scroll_bar(QLineEdit* entry, QScrollBar* bar) {

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include "calc/json_access.h"
@@ -29,6 +30,9 @@ QComboBox* selector(QWidget* parent) {
     auto* box = new QComboBox(parent);
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
+    // A typed crop is taken as typed: completing "大" to "大豆" would store
+    // the text under another crop.
+    box->setCompleter(nullptr);
     box->setMinimumContentsLength(12);
     box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     box->lineEdit()->setAlignment(Qt::AlignCenter);
@@ -99,9 +103,14 @@ void 技术内容编辑界面::添加部件() {
     text_->setStyleSheet(QStringLiteral("QPlainTextEdit { background-color: wheat; }"));
     column->addWidget(text_, 4);
 
-    QObject::connect(crop_box_, &QComboBox::activated, this, [this](int) { show_skill_text(); });
-    QObject::connect(form_box_, &QComboBox::activated, this, [this](int) { show_skill_text(); });
-    FieldEvents::watch(text_)->on_key_release = [this] { save_skill_crop(); };
+    // The boxes act only on an item chosen in their open list.
+    ListChoice::watch(crop_box_, [this](int) { show_skill_text(); });
+    ListChoice::watch(form_box_, [this](int) { show_skill_text(); });
+    // Every change the user makes to the text is stored, and every key
+    // released in it stores the whole text again.
+    FieldEvents* events = FieldEvents::watch(text_);
+    events->on_edit = [this] { save_skill_crop(); };
+    events->on_key_release = [this] { save_skill_crop(); };
     frame->on_resize = [this](int width) { frame_resize(width); };
 }
 
@@ -109,6 +118,8 @@ void 技术内容编辑界面::show_skill_text() {
     std::string crop = s(crop_box_->currentText());
     std::string form = s(form_box_->currentText());
     title_->setText(q(crop + form + "施肥技术"));
+    // Showing the stored text is no edit of it.
+    const QSignalBlocker quiet(text_);
     text_->setPlainText(q(settings::technique_text_for_show(state_.data_bank_施肥, crop, form)));
 }
 

@@ -4,6 +4,7 @@
 
 #include "records/records_fixture.h"
 #include "records/soil_fields.h"
+#include "store/json_form.h"
 
 namespace {
 
@@ -159,12 +160,14 @@ TEST(FieldValue, RealForANumberIntegerZeroOtherwise) {
     EXPECT_TRUE(records::field_value("0").is_number_float());
 }
 
-// One key release in 有效磷 (critical value 20.0) of the only record.
+// One change of 有效磷 (critical value 20.0) of the only record, or one key
+// released in it; `changed` tells whether the user changed the field's text
+// since the window put a text there.
 struct Release {
     store::AppState state = state_with(1, kCritical);
     const records::SoilField& field = *records::find_soil_field("花生", "有效磷");
-    Colour release(std::string_view text, const Json& value_in) {
-        return records::soil_field_out(state, field, text, value_in, false);
+    Colour release(std::string_view text, bool changed = true) {
+        return records::soil_field_out(state, field, text, changed, false);
     }
     Json& stored() { return record(state, 0)["磷"]; }
 };
@@ -172,21 +175,25 @@ struct Release {
 TEST(KeyRelease, ClearingAFieldStoresTheIntegerZeroOnce) {
     Release r;
     r.stored() = 12.0;
-    EXPECT_EQ(r.release("", records::field_value("12.0")), Colour::red);
+    EXPECT_EQ(r.release(""), Colour::red);
     EXPECT_TRUE(r.stored().is_number_integer());
     EXPECT_EQ(r.stored(), 0);
     EXPECT_EQ(r.state.data_change, 1);
 
-    // Leaving and entering the field again: nothing more to store.
+    // The same text again, and keys that change nothing: nothing more to store.
     r.state.data_change = 0;
-    r.release("", records::field_value(""));
+    r.release("");
+    r.release("", false);
     EXPECT_EQ(r.state.data_change, 0);
     EXPECT_TRUE(r.stored().is_number_integer());
 }
 
-TEST(KeyRelease, KeysThatChangeNothingStoreNothing) {
-    Release r;  // the record holds "" for 磷, the field shows nothing
-    EXPECT_EQ(r.release("", records::field_value("")), Colour::red);  // 0 below 20.0
+TEST(KeyRelease, OnlyWhatTheUserChangedIsStored) {
+    Release r;  // the record holds "" for 磷
+    // A text the window put there (a record shown before, a pH 6.0 of a
+    // formula) is coloured but not stored.
+    EXPECT_EQ(r.release("35", false), Colour::black);
+    EXPECT_EQ(r.release("", false), Colour::red);  // 0 below 20.0
     EXPECT_EQ(r.state.data_change, 0);
     EXPECT_EQ(r.stored(), "");
 }
@@ -194,10 +201,19 @@ TEST(KeyRelease, KeysThatChangeNothingStoreNothing) {
 TEST(KeyRelease, TypingBackTheFirstValueLeavesItInTheRecord) {
     Release r;
     r.stored() = 12.0;
-    const Json value_in = records::field_value("12.0");
-    for (const char* text : {"1", "", "12"}) r.release(text, value_in);
+    for (const char* text : {"1", "", "12"}) r.release(text);
     EXPECT_TRUE(r.stored().is_number_float());
     EXPECT_EQ(r.stored(), 12.0);
+}
+
+TEST(KeyRelease, ANumberTypedOverTextOrTheIntegerZeroIsStoredAsARealNumber) {
+    Release r;
+    r.stored() = 0;  // no number
+    r.release("0");
+    EXPECT_TRUE(r.stored().is_number_float());
+    r.stored() = "45";  // a text that reads as a number
+    r.release("45");
+    EXPECT_EQ(store::to_file_form(r.stored()), "45.0");
 }
 
 TEST(KeyRelease, ColoursRedStrictlyBelowTheCriticalValue) {
@@ -219,7 +235,7 @@ TEST(KeyRelease, ColoursRedStrictlyBelowTheCriticalValue) {
          }) {
         auto state = state_with(1, kCritical);
         const auto& field = *records::find_soil_field("花生", c.field);
-        EXPECT_EQ(records::soil_field_out(state, field, c.text, Json(-1.0), false), c.colour)
+        EXPECT_EQ(records::soil_field_out(state, field, c.text, true, false), c.colour)
             << c.field << " " << c.text;
         EXPECT_EQ(record(state, 0)[std::string(field.record_key)], records::field_value(c.text))
             << c.field << " " << c.text;  // stored whatever the colour
@@ -229,14 +245,14 @@ TEST(KeyRelease, ColoursRedStrictlyBelowTheCriticalValue) {
 TEST(KeyRelease, WithoutCriticalValuesOnlyNegativeValuesAreRed) {
     auto state = state_with(1);
     const auto& field = *records::find_soil_field("花生", "有效钾");
-    EXPECT_EQ(records::soil_field_out(state, field, "-1", Json(0), false), Colour::red);
-    EXPECT_EQ(records::soil_field_out(state, field, "0", Json(0), false), Colour::black);
+    EXPECT_EQ(records::soil_field_out(state, field, "-1", true, false), Colour::red);
+    EXPECT_EQ(records::soil_field_out(state, field, "0", true, false), Colour::black);
 }
 
 TEST(KeyRelease, NoRecordAtTheIndexStoresNothingAndSkipsTheColour) {
     Release r;
     r.state.current_record_index = 4;
-    EXPECT_EQ(r.release("5", Json(0)), Colour::unchanged);
+    EXPECT_EQ(r.release("5"), Colour::unchanged);
     EXPECT_EQ(r.state.data_change, 1);
     EXPECT_EQ(r.stored(), "");
     EXPECT_FALSE(records::save_soil_data_input(r.state, "磷", Json(1.0)));
@@ -248,10 +264,17 @@ TEST(KeyRelease, ThresholdModeStoresIntoTheCriticalValues) {
     auto state = state_with(1, critical);
     const Json before = record(state, 0);
     auto& map = state.data_bank_施肥["临界养分"]["花生"];
-    auto release = [&](const char* field, const char* text) {
+    auto release = [&](const char* field, const char* text, bool changed = true) {
         return records::soil_field_out(state, *records::find_soil_field("花生", field), text,
-                                       Json(0), true);
+                                       changed, true);
     };
+    // Tab into the empty pH field: no critical pH of 0 appears.
+    EXPECT_EQ(release("pH", "", false), Colour::unchanged);
+    EXPECT_FALSE(map.contains("pH"));
+    EXPECT_EQ(state.data_change, 0);
+    release("有效磷", "20.0");  // what the field shows already
+    EXPECT_EQ(state.data_change, 0);
+
     EXPECT_EQ(release("pH", "7"), Colour::unchanged);
     EXPECT_EQ(map["pH"], 7.0);
     EXPECT_EQ(release("有效氯", "0.25"), Colour::unchanged);
@@ -265,25 +288,28 @@ TEST(KeyRelease, ThresholdModeStoresIntoTheCriticalValues) {
     EXPECT_EQ(state.data_change, 1);
 
     auto without = state_with(1);  // no critical values: nothing stored
-    records::soil_field_out(without, *records::find_soil_field("花生", "pH"), "7", Json(0), true);
+    records::soil_field_out(without, *records::find_soil_field("花生", "pH"), "7", true, true);
     EXPECT_FALSE(without.data_bank_施肥.contains("临界养分"));
     EXPECT_EQ(without.data_change, 0);
 }
 
-TEST(KeyRelease, LocationTextIsStoredWhenItChanged) {
+TEST(KeyRelease, LocationTextIsStoredWhenTheUserChangedIt) {
     auto state = state_with(1);
-    records::location_field_out(state, "地块", "p1", Json("p1"));
+    records::location_field_out(state, "地块", "p1", true);  // the same text
+    records::location_field_out(state, "地块", "", false);   // an emptied field
     EXPECT_EQ(state.data_change, 0);
-    records::location_field_out(state, "地块", "p", Json("p1"));
+    EXPECT_EQ(record(state, 0)["地块"], "p1");
+    records::location_field_out(state, "地块", "p", true);
     EXPECT_EQ(record(state, 0)["地块"], "p");
-    records::location_field_out(state, "地块", "p1", Json("p1"));  // typed back
+    records::location_field_out(state, "地块", "p1", true);  // typed back
     EXPECT_EQ(record(state, 0)["地块"], "p1");
 
     record(state, 0)["县"] = 3.0;  // imported as a number, shown "3.0"
     state.data_change = 0;
-    records::location_field_out(state, "县", "3.0", Json("3.0"));
+    records::location_field_out(state, "县", "3.0", true);
     EXPECT_EQ(state.data_change, 0);
-    records::location_field_out(state, "村", "新村", Json(""));
+    EXPECT_EQ(record(state, 0)["县"], 3.0);
+    records::location_field_out(state, "村", "新村", true);
     EXPECT_EQ(record(state, 0)["村"], "新村");
 }
 

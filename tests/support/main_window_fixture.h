@@ -11,6 +11,7 @@
 #include "store/app_state.h"
 #include "support/seed_bank.h"
 #include "support/temp_dir.h"
+#include "support/typing.h"
 #include "ui/dialogs.h"
 #include "ui/hooked_window.h"
 #include "ui/main_window.h"

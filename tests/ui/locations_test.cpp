@@ -9,6 +9,7 @@
 
 #include "files/files.h"
 #include "store/json_form.h"
+#include "support/list_choice.h"
 #include "support/main_window_fixture.h"
 #include "ui/hooked_window.h"
 #include "ui/main_window.h"
@@ -39,10 +40,7 @@ class Locations : public testing_support::MainWindowFixture {
     }
     std::string text(int level) const { return box(level)->currentText().toStdString(); }
     void choose(int level, const QString& item) {
-        int i = box(level)->findText(item);
-        ASSERT_GE(i, 0) << item.toStdString();
-        box(level)->setCurrentIndex(i);
-        emit box(level)->activated(i);
+        testing_support::choose_in_list(box(level), item);
     }
     void type_return(int level, const QString& typed) {
         QComboBox* b = box(level);

@@ -15,6 +15,7 @@
 #include "calc/numbers.h"
 #include "files/files.h"
 #include "store/json_form.h"
+#include "support/list_choice.h"
 #include "support/main_window_fixture.h"
 #include "ui/hooked_window.h"
 
@@ -288,8 +289,7 @@ TEST_F(MainWindow, ManualChoiceFlagAndTheQuickFormulaCompound) {
     open();
     QComboBox* n = w->fertilizer_box(calc::Box::氮肥);
     ASSERT_GT(n->count(), 1);
-    n->setCurrentIndex(1);
-    emit n->activated(1);
+    testing_support::choose_in_list(n, n->itemText(1));
     EXPECT_EQ(state.肥料人工选择标记, 1);
     EXPECT_EQ(w->content_entry(calc::Box::氮肥)->text().toStdString(),
               calc::肥料养分_text_get(state.data_bank_施肥, n->itemText(1).toStdString()));

@@ -11,7 +11,9 @@
 
 #include "files/files.h"
 #include "store/json_form.h"
+#include "support/list_choice.h"
 #include "support/temp_dir.h"
+#include "support/typing.h"
 
 namespace {
 
@@ -72,10 +74,7 @@ class SettingsWindow : public ::testing::Test {
         QTest::keyClick(entry, Qt::Key_End);
     }
     void choose(QComboBox* box, const char* item) {
-        int index = box->findText(QString::fromUtf8(item));
-        ASSERT_GE(index, 0) << item;
-        box->setCurrentIndex(index);
-        emit box->activated(index);
+        testing_support::choose_in_list(box, QString::fromUtf8(item));
     }
     void press_return(QWidget* w) {
         w->setFocus();
@@ -258,6 +257,35 @@ TEST_F(SettingsWindow, ChosenAcidityIsStoredAndSurvivesAResize) {
     resize_window(900);
     EXPECT_EQ(content->acidity_box()->currentText().toStdString(), "碱性");
     EXPECT_EQ(content->name_box()->currentText().toStdString(), "无酸碱");
+}
+
+TEST_F(SettingsWindow, EditsWithoutAKeyReleaseAreStored) {
+    testing_support::commit_text(field("氮(N)"), "7.5");
+    EXPECT_EQ(crop()["氮(N)"], 7.5);
+    testing_support::commit_text(field("收获物"), "荚果和茎叶");
+    EXPECT_EQ(crop()["收获物"], "荚果和茎叶");
+    testing_support::paste_text(field("校正系数"), "0.65");
+    EXPECT_EQ(crop()["固态肥"]["校正系数"], 0.65);
+    // A cut that empties "钙(Ca)" refills it from "钾(K₂O)" at once.
+    field("钙(Ca)")->selectAll();
+    field("钙(Ca)")->cut();
+    EXPECT_EQ(text("钙(Ca)"), "3.8");
+    EXPECT_EQ(crop()["钙(Ca)"], 3.8);
+}
+
+TEST_F(SettingsWindow, BoxesActOnlyOnAChoiceInTheirList) {
+    // An acidity typed and left with Tab is not stored.
+    testing_support::commit_text(content->acidity_box(), "碱性");
+    testing_support::press_tab();
+    EXPECT_EQ(catalogue("百分比(%)")["尿素"]["酸碱性"], "中性");
+    // Down on the closed form box opens the list; the form stays.
+    testing_support::focus(content->form_box());
+    QTest::keyClick(content->form_box(), Qt::Key_Down);
+    EXPECT_TRUE(content->form_box()->view()->isVisible());
+    QTest::keyClick(content->form_box()->view(), Qt::Key_Escape);
+    EXPECT_EQ(content->form_box()->currentText().toStdString(), "固态肥");
+    EXPECT_EQ(text("耕层厚度"), "20");
+    EXPECT_EQ(state.data_change, 0);
 }
 
 TEST_F(SettingsWindow, NewFolderMergesItsDataBankAndIsWrittenToThePointer) {

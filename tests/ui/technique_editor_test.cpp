@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QInputMethodEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
+
+#include "support/list_choice.h"
+#include "support/typing.h"
 
 namespace {
 
@@ -22,8 +28,7 @@ struct Editor {
         editor->frame_resize(860);
     }
     void choose_form(int index) {
-        editor->form_box()->setCurrentIndex(index);
-        emit editor->form_box()->activated(index);
+        testing_support::choose_in_list(editor->form_box(), editor->form_box()->itemText(index));
     }
     Json texts() const { return state.data_bank_施肥["施肥技术"]; }
 };
@@ -47,6 +52,36 @@ TEST(TechniqueEditor, TypedTextIsStoredWithSubscriptsKeyByKey) {
     EXPECT_EQ(e.texts()["花生"]["液态肥"], "x");
     e.editor->show_skill_text();
     EXPECT_EQ(e.editor->text_area()->toPlainText().toStdString(), "CO2");
+}
+
+TEST(TechniqueEditor, AnInputMethodsCommitIsStoredWithoutAKeyRelease) {
+    Editor e(R"j({"施肥技术":{"花生":{"固态肥":"s"}}})j");
+    e.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&e.window));
+    e.editor->text_area()->setFocus();
+    e.editor->text_area()->moveCursor(QTextCursor::End);
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("底肥施P2O5"));
+    QApplication::sendEvent(e.editor->text_area(), &commit);
+    EXPECT_EQ(e.texts()["花生"]["固态肥"], "s底肥施P₂O₅");
+    EXPECT_EQ(e.state.data_change, 1);
+}
+
+TEST(TechniqueEditor, SelectorsTakeTheTypedNameAndActOnlyOnAListChoice) {
+    Editor e(R"j({"施肥技术":{"花生":{"固态肥":"s"},"Soy":{"固态肥":"t"}}})j");
+    e.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&e.window));
+    QComboBox* crop = e.editor->crop_box();
+    testing_support::focus(crop);
+    crop->lineEdit()->selectAll();
+    QTest::keyClicks(crop, QStringLiteral("S"));
+    EXPECT_EQ(crop->currentText(), QStringLiteral("S"));  // not completed to "Soy"
+    QTest::keyClicks(crop, QStringLiteral("oy"));
+    testing_support::press_tab();  // a name equal to an item, left: no choice
+    EXPECT_EQ(e.editor->title()->text().toStdString(), "花生固态肥施肥技术");
+    EXPECT_EQ(e.editor->text_area()->toPlainText().toStdString(), "s");
+    testing_support::choose_in_list(crop, QStringLiteral("Soy"));
+    EXPECT_EQ(e.editor->text_area()->toPlainText().toStdString(), "t");
 }
 
 TEST(TechniqueEditor, ChoosingTheLiquidFormMovesTheOlderText) {
