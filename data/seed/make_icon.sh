@@ -3,6 +3,7 @@
 # and 16 pixels. Needs ImageMagick 6 or 7 (`apt-get install imagemagick`).
 #   bash data/seed/make_icon.sh            writes data/tb.ico
 #   bash data/seed/make_icon.sh OUT.ico    writes OUT.ico
+#   bash data/seed/make_icon.sh OUT.png    writes the drawing at 256 pixels
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 out=${1:-"$here/../tb.ico"}
@@ -39,4 +40,7 @@ light='#f6d49a'
   -gravity center -extent 256x256 \
   "$work/pod.png"
 
-"$im" "$work/pod.png" -define icon:auto-resize=48,32,16 "$out"
+case "$out" in
+  *.png) cp "$work/pod.png" "$out" ;;
+  *) "$im" "$work/pod.png" -define icon:auto-resize=48,32,16 "$out" ;;
+esac

@@ -1,14 +1,19 @@
-// Command-line entry: works on data bank files without any window.
+// Command-line entry: works on data bank files without any window. Each
+// command is one entry of the table kCommands; the usage is made from it.
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <iostream>
 #include <iterator>
 #include <optional>
+#include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "calc/formula.h"
 #include "calc/formula_json.h"
+#include "cli/command.h"
 #include "cli/data_commands.h"
 #include "files/files.h"
 #include "formats/docx.h"
@@ -19,30 +24,9 @@
 
 namespace {
 
-int usage() {
-    std::cerr
-        << "usage:\n"
-           "  ardavel-cli format INPUT [OUTPUT]   write a JSON file in the data bank's file form\n"
-           "  ardavel-cli formula [INPUT|-] [--docx PATH]\n"
-           "                                      compute a fertilizer formula from a JSON\n"
-           "                                      document (standard input when INPUT is - or\n"
-           "                                      missing); exit 0 for a formula, 3 for a stop;\n"
-           "                                      --docx writes the formula's report to PATH\n"
-           "  ardavel-cli document SOURCE OUT     write a text in the documents' markup\n"
-           "                                      (data/docs) as a .docx document\n"
-           "  ardavel-cli import FILE             print the soil records read from an .xlsx,\n"
-           "                                      .xls, .csv or .txt file as JSON; exit 0 when\n"
-           "                                      records were read, 4 (and the reason on\n"
-           "                                      standard error) when none\n"
-           "  ardavel-cli export BANK_FILE OUT.xlsx\n"
-           "                                      write the soil records of a data bank file\n"
-           "                                      as the export workbook (the bank file is\n"
-           "                                      not changed)\n";
-    return 2;
-}
+using cli::kWrongArguments;
 
 int format_command(const std::vector<std::string>& args) {
-    if (args.empty() || args.size() > 2) return usage();
     auto bytes = files::read_file(args[0]);
     if (!bytes) {
         std::cerr << "cannot read " << args[0] << "\n";
@@ -74,13 +58,13 @@ int formula_command(const std::vector<std::string>& all_args) {
     std::optional<std::string> docx_path;
     for (size_t i = 0; i < all_args.size(); ++i) {
         if (all_args[i] == "--docx") {
-            if (i + 1 >= all_args.size() || docx_path) return usage();
+            if (i + 1 >= all_args.size() || docx_path) return kWrongArguments;
             docx_path = all_args[++i];
         } else {
             args.push_back(all_args[i]);
         }
     }
-    if (args.size() > 1) return usage();
+    if (args.size() > 1) return kWrongArguments;
     std::string name = args.empty() ? "-" : args[0];
     std::optional<std::string> bytes;
     if (name == "-")
@@ -151,7 +135,6 @@ int formula_command(const std::vector<std::string>& all_args) {
 }
 
 int document_command(const std::vector<std::string>& args) {
-    if (args.size() != 2) return usage();
     auto source = files::read_file(args[0]);
     if (!source) {
         std::cerr << "cannot read " << args[0] << "\n";
@@ -172,16 +155,132 @@ int document_command(const std::vector<std::string>& args) {
     return 0;
 }
 
+const cli::Command kFormat{
+    .name = "format",
+    .arguments = "INPUT [OUTPUT]",
+    .help =
+        "rewrite a JSON file in the data bank's file form (one line, \\uXXXX\n"
+        "escapes), to OUTPUT or to standard output\n",
+    .min_arguments = 1,
+    .max_arguments = 2,
+    .run = format_command,
+};
+
+const cli::Command kFormula{
+    .name = "formula",
+    .arguments = "[INPUT|-] [--docx PATH]",
+    .help =
+        "compute a fertilizer formula from a JSON document (standard input when\n"
+        "INPUT is - or left out) and print the outcome as JSON; exit 0 for a\n"
+        "formula, 3 when the formula stops with a warning; --docx writes the\n"
+        "formula's report to PATH\n",
+    .min_arguments = 0,
+    .max_arguments = 3,
+    .run = formula_command,
+};
+
+const cli::Command kDocument{
+    .name = "document",
+    .arguments = "SOURCE OUT",
+    .help = "write a text in the documents' markup (data/docs) as a .docx document\n",
+    .min_arguments = 2,
+    .max_arguments = 2,
+    .run = document_command,
+};
+
+const cli::Command kImport{
+    .name = "import",
+    .arguments = "FILE",
+    .help =
+        "print the soil records read from an .xlsx, .xls, .csv or .txt file as\n"
+        "JSON; exit 0 when records were read, 4 (and the reason on standard\n"
+        "error) when none\n",
+    .min_arguments = 1,
+    .max_arguments = 1,
+    .run = cli::import_command,
+};
+
+const cli::Command kExport{
+    .name = "export",
+    .arguments = "BANK_FILE OUT.xlsx",
+    .help =
+        "write the soil records of a data bank file as the export workbook (the\n"
+        "data bank file is not changed)\n",
+    .min_arguments = 2,
+    .max_arguments = 2,
+    .run = cli::export_command,
+};
+
+// Every command, in the order the usage lists them.
+const cli::Command* const kCommands[] = {&kFormat, &kFormula, &kDocument, &kImport, &kExport};
+
+void print_help(std::ostream& out, std::string_view help) {
+    while (!help.empty()) {
+        std::size_t end = help.find('\n');
+        std::string_view line = help.substr(0, end);
+        out << "      " << line << "\n";
+        help.remove_prefix(end == std::string_view::npos ? help.size() : end + 1);
+    }
+}
+
+void print_usage(std::ostream& out) {
+    out << "usage: ardavel-cli COMMAND [ARGUMENTS]\n"
+           "       ardavel-cli COMMAND --help\n"
+           "       ardavel-cli --help | --version\n"
+           "\n"
+           "Works on the data of 花生Ardavel without any window.\n"
+           "\n"
+           "commands:\n";
+    for (const cli::Command* command : kCommands) {
+        out << "  " << command->name << " " << command->arguments << "\n";
+        print_help(out, command->help);
+    }
+    out << "\n"
+           "exit status: 0 done, 1 a failure (the reason on standard error), 2 wrong\n"
+           "arguments; formula and import have their own (see their --help).\n";
+}
+
+void print_usage(std::ostream& out, const cli::Command& command) {
+    out << "usage: ardavel-cli " << command.name << " " << command.arguments << "\n\n";
+    print_help(out, command.help);
+}
+
+bool is_help(std::string_view argument) {
+    return argument == "--help" || argument == "-h";
+}
+
 int run(int argc, char** argv) {
-    if (argc < 2) return usage();
-    std::string command = argv[1];
-    std::vector<std::string> args(argv + 2, argv + argc);
-    if (command == "format") return format_command(args);
-    if (command == "formula") return formula_command(args);
-    if (command == "document") return document_command(args);
-    if (command == "import") return args.size() == 1 ? cli::import_command(args) : usage();
-    if (command == "export") return args.size() == 2 ? cli::export_command(args) : usage();
-    return usage();
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty()) {
+        print_usage(std::cerr);
+        return kWrongArguments;
+    }
+    if (is_help(args[0])) {
+        print_usage(std::cout);
+        return 0;
+    }
+    if (args[0] == "--version") {
+        std::cout << "ardavel-cli (花生Ardavel) " ARDAVEL_VERSION "\n";
+        return 0;
+    }
+    const cli::Command* command = nullptr;
+    for (const cli::Command* c : kCommands)
+        if (c->name == args[0]) command = c;
+    if (!command) {
+        std::cerr << "ardavel-cli: unknown command \"" << args[0] << "\"\n\n";
+        print_usage(std::cerr);
+        return kWrongArguments;
+    }
+    args.erase(args.begin());
+    if (std::any_of(args.begin(), args.end(), [](const std::string& a) { return is_help(a); })) {
+        print_usage(std::cout, *command);
+        return 0;
+    }
+    int status = args.size() < command->min_arguments || args.size() > command->max_arguments
+                     ? kWrongArguments
+                     : command->run(args);
+    if (status == kWrongArguments) print_usage(std::cerr, *command);
+    return status;
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <QMessageBox>
 #include <QUrl>
 
+#include "ui/opening.h"
+
 namespace ui {
 namespace {
 
@@ -71,6 +73,9 @@ std::optional<std::string> QtDialogs::choose_open_file(const std::string& title,
 bool QtOpener::open(const std::string& path) {
     QFileInfo info(q(path));
     if (!info.exists()) return false;
+    // The desktop's opener starts in the background and reports success
+    // even when no program takes the file; ask the desktop first.
+    if (!has_application(mime_types_of(path), desktop_folders())) return false;
     return QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath()));
 }
 

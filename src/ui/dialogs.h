@@ -33,7 +33,8 @@ class Dialogs {
 class Opener {
   public:
     virtual ~Opener() = default;
-    // Opens a file with the desktop's default application; false on failure.
+    // Opens a file (or folder) with the desktop's default application; false
+    // when it does not exist or no program for its kind is installed.
     virtual bool open(const std::string& path) = 0;
 };
 

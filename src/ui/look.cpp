@@ -43,17 +43,26 @@ void apply() {
 QString shared_style_sheet() {
     const SharedFonts& f = fonts();
     QString sheet;
-    if (!f.label_family.isEmpty())
+    if (!f.label_family.isEmpty()) {
         sheet +=
             QStringLiteral("QLabel { %1 }\n").arg(font_rule(f.label_family, f.label_size, false));
+        // Message boxes and choosers keep the ordinary font.
+        QFont plain = QApplication::font();
+        sheet += QStringLiteral("QDialog QLabel { %1 }\n")
+                     .arg(font_rule(plain.family(), std::max(plain.pointSize(), 1), false));
+    }
+    // The button style is for the windows' own buttons. A push button is
+    // "auto default" exactly when it sits in a dialog (message boxes, file
+    // and folder choosers, the progress dialog), and those keep the ordinary
+    // look.
     sheet +=
         QStringLiteral(
             "QLabel[look=\"title\"] { color: red; background-color: lightgreen; }\n"
-            "QPushButton { color: red; background-color: lightgreen; border: 2px outset #9acd9a;"
-            " padding: 4px 12px; %1 }\n"
-            "QPushButton:hover { color: blue; background-color: white; }\n"
-            "QPushButton:pressed:enabled { color: red; background-color: black;"
-            " border-style: inset; }\n")
+            "QPushButton[autoDefault=\"false\"] { color: red; background-color: lightgreen;"
+            " border: 2px outset #9acd9a; padding: 4px 12px; %1 }\n"
+            "QPushButton[autoDefault=\"false\"]:hover { color: blue; background-color: white; }\n"
+            "QPushButton[autoDefault=\"false\"]:pressed:enabled { color: red;"
+            " background-color: black; border-style: inset; }\n")
             .arg(font_rule(f.button_family, f.button_size, f.button_bold));
     return sheet;
 }

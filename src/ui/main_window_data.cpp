@@ -7,6 +7,7 @@
 #include "records/soil_import.h"
 #include "store/data_bank.h"
 #include "ui/main_window.h"
+#include "ui/opening.h"
 #include "ui/progress_view.h"
 
 namespace ui {
@@ -45,17 +46,22 @@ void 功能窗体类::导出数据() {
     std::optional<std::string> folder = services_.dialogs.choose_folder("", state_.back_path);
     if (!folder) return;
     std::string path = (std::filesystem::path(*folder) / "耕地参数表.xlsx").string();
+    if (open_in_other_program(path)) {
+        services_.dialogs.error("打开文件错误",
+                                "耕地参数表已经在其他程序中打开，请关闭后再导出：\n" + path);
+        return;
+    }
     std::string failure;
     {
         ProgressView progress(window(), QStringLiteral("正在导出数据……"));
         failure = formats::write_xlsx(table, path, progress.callback());
     }
     if (!failure.empty()) {
-        services_.dialogs.error("打开文件错误", failure);
+        services_.dialogs.error(
+            "打开文件错误", "耕地参数表无法保存：\n" + path + "\n原因：" + reason_text(failure));
         return;
     }
-    if (!services_.opener.open(path))
-        services_.dialogs.error("打开文件错误", "无法打开文件：\n" + path);
+    open_written(services_.dialogs, services_.opener, path, "耕地参数表", "打开文件错误");
 }
 
 }  // namespace ui

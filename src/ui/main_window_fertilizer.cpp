@@ -7,6 +7,7 @@
 #include "calc/numbers.h"
 #include "files/files.h"
 #include "ui/main_window.h"
+#include "ui/opening.h"
 
 namespace ui {
 namespace {
@@ -113,11 +114,11 @@ void 功能窗体类::show_fertilizer(const std::string& content) {
     auto file = std::filesystem::path(state_.back_path) / "技术内容.txt";
     std::string err = files::write_file_atomic(file, content);
     if (!err.empty()) {
-        services_.dialogs.error("错误", "无法写入文件：\n" + file.string() + "\n" + err);
+        services_.dialogs.error("错误",
+                                "无法写入文件：\n" + file.string() + "\n" + reason_text(err));
         return;
     }
-    if (!services_.opener.open(file.string()))
-        services_.dialogs.error("错误", "无法打开文件：\n" + file.string());
+    open_written(services_.dialogs, services_.opener, file.string(), "技术内容");
 }
 
 }  // namespace ui

@@ -5,6 +5,7 @@
 #include "calc/advice.h"
 #include "calc/formula.h"
 #include "ui/main_window.h"
+#include "ui/opening.h"
 
 namespace ui {
 namespace {
@@ -64,13 +65,7 @@ void 功能窗体类::施肥技术() {
 
 void 功能窗体类::营养需求特点() {
     auto file = std::filesystem::path(state_.install_path) / "作物营养特点和施肥原理.docx";
-    std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) {
-        services_.dialogs.warning("提醒", "找不到施肥原理文档：\n" + file.string());
-        return;
-    }
-    if (!services_.opener.open(file.string()))
-        services_.dialogs.error("错误", "无法打开施肥原理文档：\n" + file.string());
+    open_document(services_.dialogs, services_.opener, file.string(), "施肥原理文档");
 }
 
 }  // namespace ui

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "files/files.h"
+#include "ui/opening.h"
 
 namespace ui {
 
@@ -21,18 +22,29 @@ void data_to_docx(Dialogs& dialogs, Opener& opener, const std::string& home_fold
     std::string bytes;
     try {
         bytes = report::report_package(input, stamp);
-    } catch (const std::exception&) {
-        bytes.clear();  // reported as a failure to save, below
+    } catch (const std::exception& e) {
+        dialogs.error("错误", "无法生成施肥指导文档：" + reason_text(e.what()));
+        return;
     }
 
     auto folder = dialogs.choose_folder("选择保存施肥配方文件夹", report_start_folder(home_folder));
     if (!folder) return;
-
     // The location is typed by the user: the name is made safe so that the
     // file always lands in the chosen folder.
     fs::path file = fs::path(*folder) / report::report_file_name(input);
-    bool saved = !bytes.empty() && files::write_file_atomic(file, bytes).empty();
-    if (!saved || !opener.open(file.string())) dialogs.error("错误", "施肥指导文档已经打开。");
+    // A document open in a word processor is not replaced: the program
+    // would go on showing the earlier report as if it were the new one.
+    if (open_in_other_program(file)) {
+        dialogs.error("错误", "施肥指导文档已经打开。");
+        return;
+    }
+    std::string failure = files::write_file_atomic(file, bytes);
+    if (!failure.empty()) {
+        dialogs.error(
+            "错误", "施肥指导文档无法保存：\n" + file.string() + "\n原因：" + reason_text(failure));
+        return;
+    }
+    open_written(dialogs, opener, file.string(), "施肥指导文档");
 }
 
 }  // namespace ui

@@ -16,9 +16,11 @@ std::string report_start_folder(const std::string& home_folder);
 // Builds the report (data_to_docx), asks for a folder titled
 // "选择保存施肥配方文件夹", writes the file there, replacing one of the same
 // name, and opens it. Cancelling the chooser writes nothing and shows
-// nothing; any failure to write or to open shows the error "错误" /
-// "施肥指导文档已经打开。" and leaves an earlier file of that name as it was.
-// The body values of the table become texts in place.
+// nothing. A file of that name open in a word processor is left as it was
+// and the error "错误" / "施肥指导文档已经打开。" is shown; any other failure
+// to write names the file and the reason; a report written but not opened
+// is told with its full path (open_written). The body values of the table
+// become texts in place.
 void data_to_docx(Dialogs& dialogs, Opener& opener, const std::string& home_folder,
                   report::ReportInput& input, const report::ReportStamp& stamp);
 

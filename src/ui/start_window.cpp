@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "ui/look.h"
+#include "ui/opening.h"
 #include "ui/resize_hooks.h"
 #include "ui/window_rules.h"
 
@@ -214,11 +215,14 @@ void 启动窗体类::关于() {
     text += pad + "用途：花生测土配方施肥与施肥指导\n";
     text += pad + "开发：Ardavel 开发组\n";
     text += pad + "数据文件夹：" + state_.back_path + "\n";
+    text += pad + "安装文件夹：" + state_.install_path + "\n";
     dialogs_.information("软件信息", text);
 }
 
 void 启动窗体类::helptext() {
-    opener_.open((std::filesystem::path(state_.install_path) / "Tolvane帮助.docx").string());
+    open_document(dialogs_, opener_,
+                  (std::filesystem::path(state_.install_path) / "Tolvane帮助.docx").string(),
+                  "帮助文档");
 }
 
 }  // namespace ui

@@ -117,11 +117,16 @@ TEST_F(DataMenu, ExportFailuresAreReported) {
     EXPECT_EQ(dialogs.shown.back().title, "打开文件错误");
     EXPECT_FALSE(dialogs.shown.back().text.empty());
 
+    // Written, but no program opens it: the user learns where it is.
     opener.result = false;
     dialogs.folders.push_back(data.path().string());
     trigger("导出数据");
-    ASSERT_EQ(dialogs.count("error"), 2u);
+    ASSERT_EQ(dialogs.count("warning"), 1u);
     EXPECT_EQ(dialogs.shown.back().title, "打开文件错误");
+    EXPECT_EQ(dialogs.shown.back().text.rfind(
+                  "耕地参数表已保存在：\n" + (data / "耕地参数表.xlsx").string() + "\n", 0),
+              0u);
+    EXPECT_TRUE(fs::exists(data / "耕地参数表.xlsx"));
 }
 
 }  // namespace

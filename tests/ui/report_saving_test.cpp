@@ -1,5 +1,7 @@
 // Saving the report: the folder chooser, the file name in the chosen folder,
-// overwriting, opening, and the one error message for every failure.
+// overwriting, opening, and what the user is told when the file cannot be
+// written (a document open in a word processor, any other reason) or is
+// written but cannot be opened.
 #include "ui/report_saving.h"
 
 #include <gtest/gtest.h>
@@ -44,10 +46,10 @@ class ReportSaving : public ::testing::Test {
     void save(report::ReportInput in = report()) {
         ui::data_to_docx(dialogs, opener, home.path().string(), in, kStamp);
     }
-    void expect_error_shown() {
-        ASSERT_EQ(dialogs.count("error"), 1u);
-        EXPECT_EQ(dialogs.shown.back().title, "错误");
-        EXPECT_EQ(dialogs.shown.back().text, "施肥指导文档已经打开。");
+    // The one message after the folder chooser.
+    const ui::ScriptedDialogs::Shown& message() {
+        EXPECT_EQ(dialogs.shown.size(), 2u);
+        return dialogs.shown.back();
     }
 };
 
@@ -97,31 +99,57 @@ TEST_F(ReportSaving, LocationWithPathSeparatorsStaysInTheChosenFolder) {
     for (const auto& path : opener.opened) EXPECT_EQ(fs::path(path).parent_path(), folder);
 }
 
-TEST_F(ReportSaving, FailureToWriteShowsTheErrorAndKeepsWhatWasThere) {
-    // A folder that does not exist.
-    dialogs.folders.push_back((home / "missing").string());
-    save();
-    expect_error_shown();
+TEST_F(ReportSaving, FailuresToWriteNameTheFileAndTheReason) {
+    const struct {
+        std::string folder;  // below home; made with a folder in the file's place when "报告"
+        std::string reason;
+    } cases[] = {{"missing", "文件夹不存在"}, {"报告", "已经有一个同名的文件夹"}};
+    testing_support::write_text(home / "报告" / kFileName / "inside.txt", "kept");
+    for (const auto& c : cases) {
+        dialogs.shown.clear();
+        dialogs.folders.push_back((home / c.folder).string());
+        save();
+        const auto& shown = message();
+        EXPECT_EQ(shown.kind, "error");
+        EXPECT_EQ(shown.title, "错误");
+        EXPECT_EQ(shown.text, "施肥指导文档无法保存：\n" + (home / c.folder / kFileName).string() +
+                                  "\n原因：" + c.reason);
+    }
     EXPECT_FALSE(fs::exists(home / "missing"));
-
-    // The file name is taken by a folder with content.
-    fs::path folder = home / "报告";
-    testing_support::write_text(folder / kFileName / "inside.txt", "kept");
-    dialogs.shown.clear();
-    dialogs.folders.push_back(folder.string());
-    save();
-    expect_error_shown();
-    EXPECT_EQ(testing_support::read_text(folder / kFileName / "inside.txt"), "kept");
-    EXPECT_EQ(entries(folder), std::set<std::string>{kFileName});  // no temporary file left
+    EXPECT_EQ(testing_support::read_text(home / "报告" / kFileName / "inside.txt"), "kept");
+    EXPECT_EQ(entries(home / "报告"), std::set<std::string>{kFileName});  // no temporary file left
     EXPECT_TRUE(opener.opened.empty());
 }
 
-TEST_F(ReportSaving, FailureToOpenShowsTheSameError) {
+TEST_F(ReportSaving, DocumentOpenInAWordProcessorIsLeftAsItWas) {
+    // LibreOffice's lock file, then the one of WPS and Microsoft Office.
+    for (std::string lock : {".~lock." + kFileName + "#", "~$" + kFileName}) {
+        TempDir folder;
+        testing_support::write_text(folder / kFileName, "the report being read");
+        testing_support::write_text(folder / lock, "someone,host;");
+        dialogs.shown.clear();
+        dialogs.folders.push_back(folder.path().string());
+        save();
+        const auto& shown = message();
+        EXPECT_EQ(shown.kind, "error");
+        EXPECT_EQ(shown.title, "错误");
+        EXPECT_EQ(shown.text, "施肥指导文档已经打开。");
+        EXPECT_EQ(testing_support::read_text(folder / kFileName), "the report being read");
+    }
+    EXPECT_TRUE(opener.opened.empty());
+}
+
+TEST_F(ReportSaving, WrittenButNotOpenedTellsWhereItIsAndWhatOpensIt) {
     opener.result = false;
     dialogs.folders.push_back(home.path().string());
     save();
-    expect_error_shown();
     EXPECT_TRUE(fs::exists(home / kFileName));
+    const auto& shown = message();
+    EXPECT_EQ(shown.kind, "warning");
+    EXPECT_EQ(shown.title, "提醒");
+    EXPECT_EQ(shown.text, "施肥指导文档已保存在：\n" + (home / kFileName).string() +
+                              "\n\n没有找到能打开 .docx 文件的程序，所以没有打开它。\n"
+                              "LibreOffice Writer 或 WPS 文字可以打开它。");
 }
 
 }  // namespace

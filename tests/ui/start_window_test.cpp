@@ -77,6 +77,7 @@ class StartContent : public ::testing::Test {
         state.app_name = "花生Ardavel";
         state.app_abbr = "花生Simbrel";
         state.install_path = install.path().string();
+        state.back_path = (install / "数据").string();
         content = std::make_unique<ui::启动窗体类>(&window, state, dialogs, opener, switcher);
         window.resize(1152, 648);
         window.show();
@@ -107,9 +108,19 @@ TEST_F(StartContent, MenuTitleAndButtonReachTheirHandlers) {
             "\n        软件名称：花生Ardavel\n        简称：花生Simbrel\n        版本号：V4.0\n",
             0),
         0u);
+    EXPECT_NE(about.find("\n        数据文件夹：" + state.back_path + "\n"), std::string::npos);
+    EXPECT_NE(about.find("\n        安装文件夹：" + state.install_path + "\n"), std::string::npos);
 
+    // Help: a missing document is told, a present one opened.
+    std::string help = (install / "Tolvane帮助.docx").string();
     content->menu()->actions()[3]->trigger();
-    EXPECT_EQ(opener.opened, std::vector<std::string>{(install / "Tolvane帮助.docx").string()});
+    EXPECT_TRUE(opener.opened.empty());
+    ASSERT_EQ(dialogs.shown.size(), 2u);
+    EXPECT_EQ(dialogs.shown[1].text, "找不到帮助文档：\n" + help);
+    testing_support::write_text(help, "PK");
+    content->menu()->actions()[3]->trigger();
+    EXPECT_EQ(opener.opened, std::vector<std::string>{help});
+    EXPECT_EQ(dialogs.shown.size(), 2u);
 }
 
 TEST_F(StartContent, TitleBandFontAndWindowStateFollowTheFrame) {
@@ -136,11 +147,10 @@ TEST_F(StartContent, PictureIsStretchedToTheAreaAndAMissingOneLeavesItEmpty) {
 TEST(SharedLook, ButtonAndLabelFontsAreOneStyleForAllWindows) {
     ui::install_shared_look();
     QString sheet = ui::shared_style_sheet();
-    EXPECT_TRUE(sheet.contains("QPushButton { color: red; background-color: lightgreen;"));
+    EXPECT_TRUE(sheet.contains("color: red; background-color: lightgreen;"));
     EXPECT_TRUE(sheet.contains("font-family: \"黑体\"; font-size: 28pt; font-weight: bold;"));
-    EXPECT_TRUE(sheet.contains("QPushButton:hover { color: blue; background-color: white; }"));
-    EXPECT_TRUE(
-        sheet.contains("QPushButton:pressed:enabled { color: red; background-color: black;"));
+    EXPECT_TRUE(sheet.contains(":hover { color: blue; background-color: white; }"));
+    EXPECT_TRUE(sheet.contains(":pressed:enabled { color: red; background-color: black;"));
     EXPECT_EQ(qApp->styleSheet(), sheet);
 
     ui::set_shared_fonts("微软雅黑", 14, true, "宋体", 12);
