@@ -9,6 +9,7 @@
 
 #include "calc/formula.h"
 #include "calc/formula_json.h"
+#include "cli/batch.h"
 #include "cli/data_commands.h"
 #include "files/files.h"
 #include "formats/docx.h"
@@ -28,6 +29,10 @@ int usage() {
            "                                      document (standard input when INPUT is - or\n"
            "                                      missing); exit 0 for a formula, 3 for a stop;\n"
            "                                      --docx writes the formula's report to PATH\n"
+           "  ardavel-cli batch [INPUT|-] --bank FILE [--docx-dir DIR] [--summary OUT.xlsx]\n"
+           "                    [--jobs N]        one formula per JSON line (an \"input\"), one\n"
+           "                                      result line each, in order; exit 0 all\n"
+           "                                      completed, 3 some stopped, 1 unusable lines\n"
            "  ardavel-cli document SOURCE OUT     write a text in the documents' markup\n"
            "                                      (data/docs) as a .docx document\n"
            "  ardavel-cli import FILE             print the soil records read from an .xlsx,\n"
@@ -179,6 +184,7 @@ int run(int argc, char** argv) {
     if (command == "format") return format_command(args);
     if (command == "formula") return formula_command(args);
     if (command == "document") return document_command(args);
+    if (command == "batch") return cli::batch_command(args);
     if (command == "import") return args.size() == 1 ? cli::import_command(args) : usage();
     if (command == "export") return args.size() == 2 ? cli::export_command(args) : usage();
     return usage();
