@@ -69,7 +69,8 @@ XlsxStream::XlsxStream(std::string path) : path_(std::move(path)) {
 }
 
 XlsxStream::~XlsxStream() {
-    if (!finished_) fail("");
+    if (workbook_) workbook_close(workbook_);
+    if (!temp_.empty()) ::unlink(temp_.c_str());
 }
 
 void XlsxStream::fail(std::string why) {

@@ -25,6 +25,10 @@ using calc::Json;
 
 constexpr std::size_t kMaxNesting = 32;  // an input object is 4 levels deep
 constexpr std::size_t kFailuresKept = 20;
+// Finished plots a thread may hold for their turn: enough that a thread the
+// system leaves waiting for a while does not hold up the others, few enough
+// to keep memory small (a plot with its report is some 30 kB).
+constexpr std::size_t kWindowPerThread = 256;
 
 // How deep lists and objects nest in a JSON text, looking no further than
 // one level past `limit`, so that no parser or copy meets a deeper one.
@@ -59,6 +63,8 @@ Json bank_without_records(const Json& bank) {
         if (key != "土壤养分") copy[key] = value;
     return copy;
 }
+
+using Writes = std::vector<std::pair<std::filesystem::path, std::string>>;
 
 // What one plot gives, made on a worker thread.
 struct Work {
@@ -96,6 +102,7 @@ class Batch {
         }
         rows_wanted_ = summary_ != nullptr;
         const int jobs = std::max(1, options_.jobs);
+        window_ = kWindowPerThread * static_cast<std::size_t>(jobs);
         if (jobs == 1) {
             work();
         } else {
@@ -120,6 +127,12 @@ class Batch {
             std::size_t index = 0;
             {
                 std::lock_guard lock(source_mutex_);
+                {
+                    // A plot far ahead of the first unfinished one waits, so
+                    // that the plots held for their turn stay few.
+                    std::unique_lock wait(commit_mutex_);
+                    room_.wait(wait, [&] { return taken_ < next_ + window_; });
+                }
                 if (control_ && control_->cancel) {
                     cancelled_ = true;
                     break;
@@ -145,10 +158,10 @@ class Batch {
                     w.line = R"({"error":"out of memory"})";
                 }
             }
-            std::vector<std::pair<std::filesystem::path, const std::string*>> writes;
-            commit(index, w, writes);
+            Writes writes;
+            commit(index, std::move(w), writes);
             for (const auto& [path, bytes] : writes) {
-                std::string err = files::write_file_atomic(path, *bytes);
+                std::string err = files::write_file_atomic(path, bytes);
                 if (err.empty())
                     ++written_;
                 else
@@ -257,11 +270,25 @@ class Batch {
         }
     }
 
-    // In input order: the line, the counts, the summary row and the names.
-    void commit(std::size_t index, Work& w,
-                std::vector<std::pair<std::filesystem::path, const std::string*>>& writes) {
-        std::unique_lock lock(commit_mutex_);
-        turn_.wait(lock, [&] { return next_ == index; });
+    // Keeps the plot until its turn; the plots whose turn has come are then
+    // committed in input order, their files left in `writes` to be written.
+    void commit(std::size_t index, Work&& w, Writes& writes) {
+        {
+            std::lock_guard lock(commit_mutex_);
+            pending_.emplace(index, std::move(w));
+            for (auto it = pending_.find(next_); it != pending_.end(); it = pending_.find(next_)) {
+                Work ready = std::move(it->second);
+                pending_.erase(it);
+                commit_one(next_, ready, writes);
+                ++next_;
+                if (control_) ++control_->done;
+            }
+        }
+        room_.notify_all();
+    }
+
+    // The line, the counts, the summary row and the documents' names.
+    void commit_one(std::size_t index, Work& w, Writes& writes) {
         try {
             if (options_.on_line) options_.on_line(w.line);
             if (!w.outcome) {
@@ -279,16 +306,13 @@ class Batch {
             for (std::size_t d = 0; d < w.files.size(); ++d) {
                 if (!w.files[d]) continue;
                 std::string name = names_[d].claim(w.files[d]->name);
-                writes.emplace_back(options_.documents[d].folder / name, &w.files[d]->bytes);
+                writes.emplace_back(options_.documents[d].folder / name,
+                                    std::move(w.files[d]->bytes));
             }
             for (BatchFailure& f : w.make_failures) add_failure(std::move(f));
         } catch (const std::exception& e) {
             add_failure({"", e.what()});
         }
-        ++next_;
-        if (control_) ++control_->done;
-        lock.unlock();
-        turn_.notify_all();
     }
 
     void finish_summary() {
@@ -321,8 +345,10 @@ class Batch {
     bool cancelled_ = false;
 
     std::mutex commit_mutex_;
-    std::condition_variable turn_;
-    std::size_t next_ = 0;
+    std::condition_variable room_;
+    std::size_t next_ = 0;                          // the first plot not yet committed
+    std::size_t window_ = 1;                        // how far past it a plot may be taken
+    std::map<std::size_t, Work> pending_;           // finished plots waiting for their turn
     std::vector<UniqueNames> names_;                // one per document
     std::unique_ptr<formats::XlsxStream> summary_;  // used in input order only
     bool rows_wanted_ = false;
