@@ -25,10 +25,10 @@ using calc::Json;
 
 constexpr std::size_t kMaxNesting = 32;  // an input object is 4 levels deep
 constexpr std::size_t kFailuresKept = 20;
-// Finished plots a thread may hold for their turn: enough that a thread the
-// system leaves waiting for a while does not hold up the others, few enough
-// to keep memory small (a plot with its report is some 30 kB).
-constexpr std::size_t kWindowPerThread = 256;
+// Finished plots held for their turn: enough that a thread the system
+// leaves waiting for a while does not hold up the others, few enough to keep
+// memory small (a plot with its report is some 50 kB).
+constexpr std::size_t kWindow = 512;
 
 // How deep lists and objects nest in a JSON text, looking no further than
 // one level past `limit`, so that no parser or copy meets a deeper one.
@@ -102,7 +102,7 @@ class Batch {
         }
         rows_wanted_ = summary_ != nullptr;
         const int jobs = std::max(1, options_.jobs);
-        window_ = kWindowPerThread * static_cast<std::size_t>(jobs);
+        window_ = std::max(kWindow, 4 * static_cast<std::size_t>(jobs));
         if (jobs == 1) {
             work();
         } else {

@@ -54,11 +54,12 @@ bool QtDialogs::question(const std::string& title, const std::string& text) {
 
 std::optional<int> QtDialogs::choose(const std::string& title, const std::string& text,
                                      const std::vector<std::string>& options) {
-    QMessageBox box(QMessageBox::Question, q(title), q(text), QMessageBox::Cancel,
+    QMessageBox box(QMessageBox::Question, q(title), q(text), QMessageBox::NoButton,
                     QApplication::activeWindow());
     std::vector<QPushButton*> buttons;
     for (const std::string& option : options)
         buttons.push_back(box.addButton(q(option), QMessageBox::AcceptRole));
+    box.setEscapeButton(box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole));
     box.exec();
     for (std::size_t i = 0; i < buttons.size(); ++i)
         if (box.clickedButton() == buttons[i]) return static_cast<int>(i);
