@@ -67,6 +67,7 @@ Json bank_without_records(const Json& bank) {
 using Writes = std::vector<std::pair<std::filesystem::path, std::string>>;
 
 // What one plot gives, made on a worker thread.
+// NOLINTNEXTLINE(bugprone-exception-escape): the JSON value's moves assert their invariant
 struct Work {
     Json id;
     std::optional<calc::FormulaInput> input;
