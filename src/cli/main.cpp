@@ -13,6 +13,7 @@
 
 #include "calc/formula.h"
 #include "calc/formula_json.h"
+#include "cli/batch.h"
 #include "cli/command.h"
 #include "cli/data_commands.h"
 #include "files/files.h"
@@ -179,6 +180,22 @@ const cli::Command kFormula{
     .run = formula_command,
 };
 
+const cli::Command kBatch{
+    .name = "batch",
+    .arguments = "[INPUT|-] --bank FILE [--docx-dir DIR] [--summary OUT.xlsx] [--jobs N]",
+    .help =
+        "compute one formula per JSON line (an \"input\" object as formula takes;\n"
+        "standard input when INPUT is - or left out) with the data bank FILE,\n"
+        "and print one JSON result line per line, in order; --docx-dir writes\n"
+        "each completed formula's report there, --summary a summary workbook,\n"
+        "--jobs spreads the work over N threads; exit 0 when every plot got a\n"
+        "formula, 3 when some stopped, 1 for unusable lines (line number and\n"
+        "reason on standard error) or files that cannot be written\n",
+    .min_arguments = 0,
+    .max_arguments = 9,
+    .run = cli::batch_command,
+};
+
 const cli::Command kDocument{
     .name = "document",
     .arguments = "SOURCE OUT",
@@ -212,7 +229,8 @@ const cli::Command kExport{
 };
 
 // Every command, in the order the usage lists them.
-const cli::Command* const kCommands[] = {&kFormat, &kFormula, &kDocument, &kImport, &kExport};
+const cli::Command* const kCommands[] = {&kFormat,   &kFormula, &kBatch,
+                                         &kDocument, &kImport,  &kExport};
 
 void print_help(std::ostream& out, std::string_view help) {
     while (!help.empty()) {

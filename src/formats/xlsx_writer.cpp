@@ -43,68 +43,116 @@ std::string errno_text(int err) {
 
 }  // namespace
 
-std::string write_xlsx(const calc::Json& table, const std::string& path, const Progress& progress) {
+XlsxStream::XlsxStream(std::string path) : path_(std::move(path)) {
     namespace fs = std::filesystem;
-    fs::path target(path);
+    fs::path target(path_);
     fs::path folder = target.parent_path();
     if (folder.empty()) folder = ".";
-    std::string temp = (folder / ("." + target.filename().string() + ".tmp-XXXXXX")).string();
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0) return errno_text(errno);
+    temp_ = (folder / ("." + target.filename().string() + ".tmp-XXXXXX")).string();
+    int fd = ::mkstemp(temp_.data());
+    if (fd < 0) {
+        temp_.clear();
+        failure_ = errno_text(errno);
+        return;
+    }
     ::close(fd);
-    auto fail = [&](std::string why) {
-        ::unlink(temp.c_str());
-        return why;
-    };
-
-    if (!table.is_array()) return fail("导出的表不是由行组成的列表。");
-    if (table.size() > LXW_ROW_MAX)
-        return fail("记录太多：一张工作表最多容纳 " + std::to_string(LXW_ROW_MAX) + " 行。");
 
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
-    lxw_workbook* workbook = workbook_new_opt(temp.c_str(), &options);
-    if (!workbook) return fail("无法创建工作簿。");
-    lxw_worksheet* sheet = workbook_add_worksheet(workbook, nullptr);
-    if (!sheet) {
-        workbook_close(workbook);
-        return fail("无法创建工作表。");
+    workbook_ = workbook_new_opt(temp_.c_str(), &options);
+    if (!workbook_) {
+        fail("无法创建工作簿。");
+        return;
     }
-    Reporter report(progress, table.size(), 2048);
-    for (std::size_t r = 0; r < table.size(); ++r) {
-        report(r);
-        const calc::Json& row = table[r];
-        if (!row.is_array()) continue;
-        for (std::size_t c = 0; c < row.size() && c <= LXW_COL_MAX; ++c) {
-            lxw_error error =
-                write_cell(sheet, static_cast<lxw_row_t>(r), static_cast<lxw_col_t>(c), row[c]);
+    sheet_ = workbook_add_worksheet(workbook_, nullptr);
+    if (!sheet_) fail("无法创建工作表。");
+}
+
+XlsxStream::~XlsxStream() {
+    if (workbook_) workbook_close(workbook_);
+    if (!temp_.empty()) ::unlink(temp_.c_str());
+}
+
+void XlsxStream::fail(std::string why) {
+    if (failure_.empty()) failure_ = std::move(why);
+    if (workbook_) workbook_close(workbook_);
+    workbook_ = nullptr;
+    sheet_ = nullptr;
+    if (!temp_.empty()) ::unlink(temp_.c_str());
+    temp_.clear();
+}
+
+std::size_t XlsxStream::max_rows() {
+    return LXW_ROW_MAX;
+}
+
+bool XlsxStream::add_row(const calc::Json& cells) {
+    if (!failure_.empty() || finished_) return false;
+    if (rows_ >= LXW_ROW_MAX) {
+        full_ = true;
+        return false;
+    }
+    const auto r = static_cast<lxw_row_t>(rows_);
+    if (cells.is_array()) {
+        // Cells beyond the sheet's last column are left out.
+        for (std::size_t c = 0; c < cells.size() && c < LXW_COL_MAX; ++c) {
+            lxw_error error = write_cell(sheet_, r, static_cast<lxw_col_t>(c), cells[c]);
             if (error != LXW_NO_ERROR) {
-                workbook_close(workbook);
-                return fail("第 " + std::to_string(r + 1) + " 行第 " + std::to_string(c + 1) +
-                            " 列无法写入：" + lxw_strerror(error));
+                fail("第 " + std::to_string(rows_ + 1) + " 行第 " + std::to_string(c + 1) +
+                     " 列无法写入：" + lxw_strerror(error));
+                return false;
             }
         }
     }
-    lxw_error error = workbook_close(workbook);
-    if (error != LXW_NO_ERROR) return fail(lxw_strerror(error));
-    report(table.size());
+    ++rows_;
+    return true;
+}
+
+std::string XlsxStream::finish() {
+    if (finished_ || !failure_.empty()) return failure_.empty() ? "工作簿已经写完。" : failure_;
+    finished_ = true;
+    lxw_error error = workbook_close(workbook_);
+    workbook_ = nullptr;
+    sheet_ = nullptr;
+    auto fail_with = [&](std::string why) {
+        fail(std::move(why));
+        return failure_;
+    };
+    if (error != LXW_NO_ERROR) return fail_with(lxw_strerror(error));
 
     // To disk before it takes the place of the old file, with the usual
     // permissions of a new file.
-    fd = ::open(temp.c_str(), O_RDWR);
-    if (fd < 0) return fail(errno_text(errno));
+    int fd = ::open(temp_.c_str(), O_RDWR);
+    if (fd < 0) return fail_with(errno_text(errno));
     mode_t mask = ::umask(0);
     ::umask(mask);
     struct stat st {};
-    mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : (0666 & ~mask);
+    mode_t mode = ::stat(path_.c_str(), &st) == 0 ? (st.st_mode & 07777) : (0666 & ~mask);
     if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) {
         int err = errno;
         ::close(fd);
-        return fail(errno_text(err));
+        return fail_with(errno_text(err));
     }
-    if (::close(fd) != 0) return fail(errno_text(errno));
-    if (::rename(temp.c_str(), path.c_str()) != 0) return fail(errno_text(errno));
+    if (::close(fd) != 0) return fail_with(errno_text(errno));
+    if (::rename(temp_.c_str(), path_.c_str()) != 0) return fail_with(errno_text(errno));
+    temp_.clear();
     return {};
+}
+
+std::string write_xlsx(const calc::Json& table, const std::string& path, const Progress& progress) {
+    XlsxStream sheet(path);
+    if (!sheet.failure().empty()) return sheet.failure();
+    if (!table.is_array()) return "导出的表不是由行组成的列表。";
+    if (table.size() > XlsxStream::max_rows())
+        return "记录太多：一张工作表最多容纳 " + std::to_string(XlsxStream::max_rows()) + " 行。";
+    Reporter report(progress, table.size(), 2048);
+    for (std::size_t r = 0; r < table.size(); ++r) {
+        report(r);
+        if (!sheet.add_row(table[r])) return sheet.failure();
+    }
+    std::string failure = sheet.finish();
+    if (failure.empty()) report(table.size());
+    return failure;
 }
 
 }  // namespace formats

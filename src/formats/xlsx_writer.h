@@ -1,10 +1,14 @@
 // Writing a table as the single sheet of an ".xlsx" workbook.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "calc/json.h"
 #include "formats/progress.h"
+
+struct lxw_workbook;
+struct lxw_worksheet;
 
 namespace formats {
 
@@ -15,5 +19,44 @@ namespace formats {
 // success, else the description of the failure.
 std::string write_xlsx(const calc::Json& table, const std::string& path,
                        const Progress& progress = {});
+
+// The same workbook written row by row, in memory that does not grow with
+// the rows: the sheet goes to a temporary file in the folder of `path`, and
+// finish() puts it in place. A workbook that is not finished leaves nothing
+// behind.
+class XlsxStream {
+  public:
+    explicit XlsxStream(std::string path);
+    ~XlsxStream();
+    XlsxStream(const XlsxStream&) = delete;
+    XlsxStream& operator=(const XlsxStream&) = delete;
+
+    // Appends a row of cells (a JSON list; anything else is an empty row).
+    // False when the row was not written: the workbook failed (failure()
+    // says why) or the sheet is full (full()), which leaves the rows
+    // written so far to finish().
+    bool add_row(const calc::Json& cells);
+    // Closes the workbook and renames it over `path`. Returns "" on
+    // success, else why nothing was written.
+    std::string finish();
+
+    const std::string& failure() const { return failure_; }
+    bool full() const { return full_; }
+    std::size_t rows() const { return rows_; }
+    // How many rows a sheet holds.
+    static std::size_t max_rows();
+
+  private:
+    void fail(std::string why);
+
+    std::string path_;
+    std::string temp_;
+    lxw_workbook* workbook_ = nullptr;
+    lxw_worksheet* sheet_ = nullptr;
+    std::string failure_;
+    std::size_t rows_ = 0;
+    bool full_ = false;
+    bool finished_ = false;
+};
 
 }  // namespace formats

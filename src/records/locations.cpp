@@ -81,6 +81,16 @@ Narrowing 筛选(const Json& bank, int level, const Locations& texts) {
     return out;
 }
 
+std::vector<std::size_t> filtered_records(const Json& bank, const LocationFilter& filter) {
+    const Json* list = soil_list(bank);
+    if (!list) return {};
+    std::vector<std::size_t> s(list->size());
+    for (std::size_t i = 0; i < s.size(); ++i) s[i] = i;
+    for (int j = 0; j <= std::min(filter.level, 6); ++j)
+        s = narrowed(*list, s, j, filter.texts[static_cast<std::size_t>(j)]);
+    return s;
+}
+
 bool is_offered(const std::string& text, const std::vector<std::string>& list) {
     if (list.empty()) return text.empty();
     return std::find(list.begin(), list.end(), text) != list.end();

@@ -36,6 +36,18 @@ struct Narrowing {
 };
 Narrowing 筛选(const Json& bank, int level, const Locations& texts);
 
+// The narrowing last chosen from a location list: the level chosen and the
+// fields' texts at that moment. No level chosen (-1) takes every record.
+struct LocationFilter {
+    int level = -1;
+    Locations texts;
+};
+
+// The positions of the records the filter takes, in data bank order: those
+// that match the texts of every level down to the chosen one, as the choice
+// narrowed them.
+std::vector<std::size_t> filtered_records(const Json& bank, const LocationFilter& filter);
+
 // Return in a location field: a text counts as offered when the list holds
 // it; an empty list offers only the empty text.
 bool is_offered(const std::string& text, const std::vector<std::string>& list);

@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QUrl>
 
 #include "ui/opening.h"
@@ -53,6 +54,20 @@ bool QtDialogs::question(const std::string& title, const std::string& text) {
                                  QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
+std::optional<int> QtDialogs::choose(const std::string& title, const std::string& text,
+                                     const std::vector<std::string>& options) {
+    QMessageBox box(QMessageBox::Question, q(title), q(text), QMessageBox::NoButton,
+                    QApplication::activeWindow());
+    std::vector<QPushButton*> buttons;
+    for (const std::string& option : options)
+        buttons.push_back(box.addButton(q(option), QMessageBox::AcceptRole));
+    box.setEscapeButton(box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole));
+    box.exec();
+    for (std::size_t i = 0; i < buttons.size(); ++i)
+        if (box.clickedButton() == buttons[i]) return static_cast<int>(i);
+    return std::nullopt;
+}
+
 std::optional<std::string> QtDialogs::choose_folder(const std::string& title,
                                                     const std::string& start_folder) {
     QString folder =
@@ -97,6 +112,15 @@ bool ScriptedDialogs::question(const std::string& title, const std::string& text
     bool answer = answers.front();
     answers.pop_front();
     return answer;
+}
+
+std::optional<int> ScriptedDialogs::choose(const std::string& title, const std::string& text,
+                                           const std::vector<std::string>& /*options*/) {
+    shown.push_back({"choice", title, text});
+    if (choices.empty()) return std::nullopt;
+    auto choice = choices.front();
+    choices.pop_front();
+    return choice;
 }
 
 std::optional<std::string> ScriptedDialogs::choose_folder(const std::string& title,

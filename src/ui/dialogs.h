@@ -19,6 +19,10 @@ class Dialogs {
     virtual void error(const std::string& title, const std::string& text) = 0;
     // A yes/no question; true for yes.
     virtual bool question(const std::string& title, const std::string& text) = 0;
+    // A question answered by one of `options` (a button each): the position
+    // of the one chosen, no value when the user cancels.
+    virtual std::optional<int> choose(const std::string& title, const std::string& text,
+                                      const std::vector<std::string>& options) = 0;
     // No value when the user cancels.
     virtual std::optional<std::string> choose_folder(const std::string& title,
                                                      const std::string& start_folder) = 0;
@@ -45,6 +49,8 @@ class QtDialogs final : public Dialogs {
     void warning(const std::string& title, const std::string& text) override;
     void error(const std::string& title, const std::string& text) override;
     bool question(const std::string& title, const std::string& text) override;
+    std::optional<int> choose(const std::string& title, const std::string& text,
+                              const std::vector<std::string>& options) override;
     std::optional<std::string> choose_folder(const std::string& title,
                                              const std::string& start_folder) override;
     std::optional<std::string> choose_open_file(const std::string& title,
@@ -61,12 +67,14 @@ class QtOpener final : public Opener {
 class ScriptedDialogs final : public Dialogs {
   public:
     struct Shown {
-        std::string kind;  // "information", "warning", "error", "question", "folder", "file"
+        // "information", "warning", "error", "question", "choice", "folder", "file"
+        std::string kind;
         std::string title;
         std::string text;
     };
     std::vector<Shown> shown;
     std::deque<bool> answers;                        // questions; empty -> no
+    std::deque<std::optional<int>> choices;          // choices; empty -> cancel
     std::deque<std::optional<std::string>> folders;  // folder choosers; empty -> cancel
     std::deque<std::optional<std::string>> files;    // file choosers; empty -> cancel
 
@@ -74,6 +82,8 @@ class ScriptedDialogs final : public Dialogs {
     void warning(const std::string& title, const std::string& text) override;
     void error(const std::string& title, const std::string& text) override;
     bool question(const std::string& title, const std::string& text) override;
+    std::optional<int> choose(const std::string& title, const std::string& text,
+                              const std::vector<std::string>& options) override;
     std::optional<std::string> choose_folder(const std::string& title,
                                              const std::string& start_folder) override;
     std::optional<std::string> choose_open_file(const std::string& title,

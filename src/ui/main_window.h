@@ -7,6 +7,7 @@
 //   main_window_formula.cpp     the formula buttons and the text buttons
 //   main_window_locations.cpp   location lists: narrowing, jumping, new places
 //   main_window_data.cpp        import and export of soil records
+//   main_window_batch.cpp       the formula for every plot of the location filter
 //   main_window_backup.cpp      backups, restore and clearing the records
 #pragma once
 
@@ -22,6 +23,7 @@
 #include "calc/boxes.h"
 #include "calc/formula.h"
 #include "calc/json.h"
+#include "records/locations.h"
 #include "store/app_state.h"
 #include "ui/dialogs.h"
 
@@ -101,6 +103,9 @@ class 功能窗体类 : public QWidget {
     void 导入数据();
     void 导出数据();
 
+    // --- many plots at once (main_window_batch.cpp)
+    void 批量配方();
+
     // --- backups (main_window_backup.cpp)
     void 备份数据();
     void 还原数据();
@@ -178,6 +183,7 @@ class 功能窗体类 : public QWidget {
     std::vector<QPushButton*> nav_buttons_;
     std::vector<QWidget*> creation_order_;
 
+    records::LocationFilter location_filter_;  // the narrowing last chosen from a list
     calc::Json value_in_ = 0;
     // The current record's value of the location field that last gained
     // focus, as it was then: a new place typed there and confirmed with

@@ -5,8 +5,8 @@
 
 namespace ui {
 
-ProgressView::ProgressView(QWidget* parent, QString label)
-    : parent_(parent), label_(std::move(label)) {
+ProgressView::ProgressView(QWidget* parent, QString label, QString cancel_text)
+    : parent_(parent), label_(std::move(label)), cancel_text_(std::move(cancel_text)) {
     clock_.start();
 }
 
@@ -21,9 +21,9 @@ formats::Progress ProgressView::callback() {
 void ProgressView::report(std::size_t done, std::size_t total) {
     if (!dialog_) {
         if (clock_.elapsed() < delay_ms_) return;
-        dialog_ = std::make_unique<QProgressDialog>(label_, QString(), 0, 1000, parent_);
+        dialog_ = std::make_unique<QProgressDialog>(label_, cancel_text_, 0, 1000, parent_);
         dialog_->setWindowTitle(QStringLiteral("请稍候"));
-        dialog_->setWindowModality(Qt::WindowModal);
+        dialog_->setWindowModality(cancel_text_.isEmpty() ? Qt::WindowModal : Qt::ApplicationModal);
         dialog_->setMinimumDuration(0);
         dialog_->setAutoClose(false);
         dialog_->setAutoReset(false);
@@ -37,7 +37,12 @@ void ProgressView::report(std::size_t done, std::size_t total) {
         double fraction = std::min(1.0, static_cast<double>(done) / static_cast<double>(total));
         dialog_->setValue(static_cast<int>(fraction * 1000));
     }
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    QCoreApplication::processEvents(cancel_text_.isEmpty() ? QEventLoop::ExcludeUserInputEvents
+                                                           : QEventLoop::AllEvents);
+}
+
+bool ProgressView::cancelled() const {
+    return dialog_ && dialog_->wasCanceled();
 }
 
 }  // namespace ui

@@ -53,6 +53,7 @@ check 2 stderr '^usage: ardavel-cli import FILE' import a.csv b.csv
 check 2 stderr '^usage: ardavel-cli formula ' formula a.json b.json
 check 2 stderr '^usage: ardavel-cli formula ' formula a.json --docx
 check 2 stderr '^usage: ardavel-cli export ' export bank.txt
+check 2 stderr '^usage: ardavel-cli batch ' batch lines.jsonl
 
 if [[ $failures -gt 0 ]]; then
   echo "$failures failed"

@@ -17,6 +17,7 @@
 #include "store/json_form.h"
 #include "support/list_choice.h"
 #include "support/main_window_fixture.h"
+#include "support/menu.h"
 #include "ui/hooked_window.h"
 
 namespace {
@@ -74,8 +75,8 @@ TEST_F(MainWindow, LayoutOfFieldsLabelsAndChoices) {
     EXPECT_EQ(w->fertilizer_box(calc::Box::特种肥料)->count(), 6);
     std::vector<std::string> menu;
     for (QAction* a : w->menu()->actions()) menu.push_back(a->text().toStdString());
-    EXPECT_EQ(menu, (std::vector<std::string>{"导入数据", "导出数据", "备份数据", "还原数据",
-                                              "清空数据", "临界值", "退出"}));
+    EXPECT_EQ(menu, (std::vector<std::string>{"导入数据", "导出数据", "批量配方", "备份数据",
+                                              "还原数据", "清空数据", "临界值", "退出"}));
     EXPECT_EQ(w->行穴距()->currentText().toStdString(), "0.4,0.12");
     EXPECT_EQ(w->肥料形态()->currentText().toStdString(), "固态肥");
     EXPECT_EQ(w->养分含量()->currentText().toStdString(), "百分比(%)");
@@ -228,7 +229,7 @@ TEST_F(MainWindow, ThresholdModeEditsTheCriticalValues) {
     keep_records(3);
     open();
     const Json records_before = state.data_bank_施肥["土壤养分"];
-    w->menu()->actions()[5]->trigger();  // 临界值
+    testing_support::trigger(w->menu(), "临界值");
     EXPECT_EQ(w->threshold(), 1);
     EXPECT_EQ(counter(), "");
     EXPECT_EQ(field("有效氮"), "90.0");
@@ -245,7 +246,7 @@ TEST_F(MainWindow, ThresholdModeEditsTheCriticalValues) {
     EXPECT_EQ(state.data_bank_施肥["临界养分"]["花生"]["碱解氮"], 15.0);
 
     // A formula in threshold mode computes from the record.
-    w->menu()->actions()[5]->trigger();
+    testing_support::trigger(w->menu(), "临界值");
     click("精准配方");
     EXPECT_EQ(w->threshold(), 0);
     ASSERT_EQ(reports.size(), 1u);

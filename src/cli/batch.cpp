@@ -1,0 +1,239 @@
+#include "cli/batch.h"
+#include "cli/command.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string_view>
+#include <system_error>
+#include <variant>
+#include <vector>
+
+#include "files/files.h"
+#include "report/batch.h"
+#include "store/app_state.h"
+#include "store/json_form.h"
+
+namespace cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kMaxLine = std::size_t{1} << 20;  // bytes in one input line
+constexpr int kMaxJobs = 256;
+
+// Lines of a file, each at most kMaxLine bytes: a longer line is skipped
+// (and reported) without being held.
+class LineReader {
+  public:
+    explicit LineReader(std::FILE* file) : file_(file), buffer_(kMaxLine + kChunk) {}
+
+    std::optional<report::BatchItem> next() {
+        bool too_long = false;
+        for (;;) {
+            const char* start = buffer_.data() + begin_;
+            const void* newline = std::memchr(start, '\n', end_ - begin_);
+            if (newline || (eof_ && begin_ < end_)) {
+                std::size_t length =
+                    newline ? static_cast<const char*>(newline) - start : end_ - begin_;
+                begin_ += length + (newline ? 1 : 0);
+                if (too_long) return unusable("longer than " + std::to_string(kMaxLine) + " bytes");
+                std::string_view line(start, length);
+                if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+                if (line.find_first_not_of(" \t") == std::string_view::npos)
+                    return unusable("an empty line");
+                report::BatchItem item;
+                item.text.assign(line);
+                return item;
+            }
+            if (eof_) return std::nullopt;
+            if (end_ - begin_ >= kMaxLine) {
+                // Too long: forget what was read of it and look for its end.
+                too_long = true;
+                begin_ = end_ = 0;
+            }
+            fill();
+        }
+    }
+
+    bool failed() const { return failed_; }
+
+  private:
+    static constexpr std::size_t kChunk = std::size_t{1} << 16;
+
+    static report::BatchItem unusable(std::string why) {
+        report::BatchItem item;
+        item.unusable = std::move(why);
+        return item;
+    }
+
+    void fill() {
+        if (begin_ > 0) {
+            std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+            end_ -= begin_;
+            begin_ = 0;
+        }
+        std::size_t room = std::min(kChunk, buffer_.size() - end_);
+        std::size_t n = std::fread(buffer_.data() + end_, 1, room, file_);
+        end_ += n;
+        if (n < room) {
+            eof_ = true;
+            failed_ = std::ferror(file_) != 0;
+        }
+    }
+
+    std::FILE* file_;
+    std::vector<char> buffer_;
+    std::size_t begin_ = 0, end_ = 0;
+    bool eof_ = false;
+    bool failed_ = false;
+};
+
+struct Arguments {
+    std::string input = "-";
+    std::string bank;
+    std::optional<std::string> docx_dir;
+    std::optional<std::string> summary;
+    int jobs = 1;
+};
+
+std::optional<int> whole_number(const std::string& text) {
+    if (text.empty() || text.size() > 4 ||
+        text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    return std::stoi(text);
+}
+
+// The arguments, or the reason they are wrong.
+std::variant<Arguments, std::string> read_arguments(const std::vector<std::string>& args) {
+    Arguments a;
+    bool input_given = false, bank_given = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        auto value = [&]() -> std::optional<std::string> {
+            if (i + 1 >= args.size()) return std::nullopt;
+            return args[++i];
+        };
+        if (arg == "--bank" || arg == "--docx-dir" || arg == "--summary" || arg == "--jobs") {
+            auto v = value();
+            if (!v) return arg + " needs a value";
+            if (arg == "--bank") {
+                if (bank_given) return std::string("--bank is given twice");
+                a.bank = *v;
+                bank_given = true;
+            } else if (arg == "--docx-dir") {
+                if (a.docx_dir) return std::string("--docx-dir is given twice");
+                a.docx_dir = *v;
+            } else if (arg == "--summary") {
+                if (a.summary) return std::string("--summary is given twice");
+                a.summary = *v;
+            } else {
+                auto jobs = whole_number(*v);
+                if (!jobs || *jobs < 1 || *jobs > kMaxJobs)
+                    return "--jobs takes a whole number from 1 to " + std::to_string(kMaxJobs);
+                a.jobs = *jobs;
+            }
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            return "unknown option " + arg;
+        } else {
+            if (input_given) return std::string("more than one INPUT");
+            a.input = arg;
+            input_given = true;
+        }
+    }
+    if (!bank_given) return std::string("the data bank is missing: --bank FILE");
+    return a;
+}
+
+std::optional<calc::Json> read_bank(const std::string& path) {
+    auto bytes = files::read_file(path);
+    if (!bytes) {
+        std::cerr << "cannot read " << path << "\n";
+        return std::nullopt;
+    }
+    auto bank = store::parse_json(*bytes);
+    if (!bank || !bank->is_object()) {
+        std::cerr << path << " is not a JSON object\n";
+        return std::nullopt;
+    }
+    return bank;
+}
+
+}  // namespace
+
+int batch_command(const std::vector<std::string>& args) {
+    auto read = read_arguments(args);
+    if (auto* wrong = std::get_if<std::string>(&read)) {
+        std::cerr << "batch: " << *wrong << "\n";
+        return kWrongArguments;
+    }
+    const Arguments& a = std::get<Arguments>(read);
+
+    std::optional<calc::Json> bank = read_bank(a.bank);
+    if (!bank) return 1;
+
+    report::BatchOptions options;
+    options.jobs = a.jobs;
+    if (a.docx_dir) {
+        std::error_code ec;
+        fs::create_directories(*a.docx_dir, ec);
+        if (ec || !fs::is_directory(*a.docx_dir)) {
+            std::cerr << "cannot make the folder " << *a.docx_dir << ": " << ec.message() << "\n";
+            return 1;
+        }
+        store::AppState names;  // the program's name and version
+        options.documents.push_back(report::report_documents(
+            *a.docx_dir, names.current_crop + "Ardavel", names.version_number));
+    }
+    if (a.summary) {
+        fs::path folder = fs::path(*a.summary).parent_path();
+        std::error_code ec;
+        if (!folder.empty() && !fs::is_directory(folder, ec)) {
+            std::cerr << "cannot write " << *a.summary << ": no folder " << folder.string() << "\n";
+            return 1;
+        }
+        options.summary = *a.summary;
+    }
+
+    std::FILE* in = stdin;
+    if (a.input != "-") {
+        in = std::fopen(a.input.c_str(), "rb");
+        if (!in) {
+            std::cerr << "cannot read " << a.input << "\n";
+            return 1;
+        }
+    }
+    LineReader lines(in);
+    report::BatchSource source = [&lines] { return lines.next(); };
+
+    static char out_buffer[1 << 16];
+    std::setvbuf(stdout, out_buffer, _IOFBF, sizeof out_buffer);
+    options.on_line = [](std::string_view line) {
+        std::fwrite(line.data(), 1, line.size(), stdout);
+        std::fputc('\n', stdout);
+    };
+    options.on_unusable = [](std::size_t position, const std::string& reason) {
+        std::cerr << "line " << position << ": " << reason << "\n";
+    };
+
+    report::BatchTotals totals = report::run_batch(*bank, source, options);
+    if (in != stdin) std::fclose(in);
+    bool failed = std::fflush(stdout) != 0 || std::ferror(stdout);
+    if (failed) std::cerr << "cannot write the results to standard output\n";
+    if (lines.failed()) {
+        std::cerr << "cannot read " << a.input << " to its end\n";
+        failed = true;
+    }
+    for (const report::BatchFailure& f : totals.failures)
+        std::cerr << "cannot write " << f.path << ": " << f.reason << "\n";
+    if (totals.failed > totals.failures.size())
+        std::cerr << "… and " << totals.failed - totals.failures.size()
+                  << " more files could not be written\n";
+    if (failed || totals.unusable > 0 || totals.failed > 0) return 1;
+    return totals.stopped > 0 ? 3 : 0;
+}
+
+}  // namespace cli

@@ -1,0 +1,381 @@
+#include "report/batch.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <exception>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+#include "calc/advice.h"
+#include "calc/formula_json.h"
+#include "calc/json_access.h"
+#include "files/files.h"
+#include "formats/xlsx_writer.h"
+#include "report/report.h"
+#include "report/summary.h"
+#include "report/unique_names.h"
+
+namespace report {
+namespace {
+
+using calc::Json;
+
+constexpr std::size_t kMaxNesting = 32;  // an input object is 4 levels deep
+constexpr std::size_t kFailuresKept = 20;
+// Finished plots held for their turn: enough that a thread the system
+// leaves waiting for a while does not hold up the others, few enough to keep
+// memory small (a plot with its report is some 50 kB).
+constexpr std::size_t kWindow = 512;
+
+// How deep lists and objects nest in a JSON text, looking no further than
+// one level past `limit`, so that no parser or copy meets a deeper one.
+std::size_t nesting(std::string_view text, std::size_t limit) {
+    std::size_t depth = 0, deepest = 0;
+    bool in_string = false, escaped = false;
+    for (char c : text) {
+        if (in_string) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                in_string = false;
+        } else if (c == '"') {
+            in_string = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+            if (deepest > limit) break;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
+// The data bank without its soil records, which the formula never reads: a
+// "record" position is resolved against the shared data bank instead.
+Json bank_without_records(const Json& bank) {
+    Json copy = Json::object();
+    for (const auto& [key, value] : bank.items())
+        if (key != "土壤养分") copy[key] = value;
+    return copy;
+}
+
+using Writes = std::vector<std::pair<std::filesystem::path, std::string>>;
+
+// What one plot gives, made on a worker thread.
+// NOLINTNEXTLINE(bugprone-exception-escape): the JSON value's moves assert their invariant
+struct Work {
+    Json id;
+    std::optional<calc::FormulaInput> input;
+    std::optional<calc::FormulaOutcome> outcome;
+    std::string unusable;
+    std::string line;
+    Json summary_row;
+    std::vector<std::optional<BatchFile>> files;  // one per document
+    std::vector<BatchFailure> make_failures;
+};
+
+class Batch {
+  public:
+    Batch(const Json& bank, const BatchSource& source, const BatchOptions& options,
+          BatchControl* control)
+        : bank_(bank),
+          source_(source),
+          options_(options),
+          control_(control),
+          names_(options.documents.size()) {
+        const Json* records = calc::member(bank, "土壤养分");
+        records_ = records && records->is_array() ? records : nullptr;
+    }
+
+    BatchTotals run() {
+        if (!options_.summary.empty()) {
+            summary_ = std::make_unique<formats::XlsxStream>(options_.summary.string());
+            if (summary_->failure().empty()) summary_->add_row(summary_header());
+            if (!summary_->failure().empty()) {
+                add_failure({options_.summary.string(), summary_->failure()});
+                summary_.reset();
+            }
+        }
+        rows_wanted_ = summary_ != nullptr;
+        const int jobs = std::max(1, options_.jobs);
+        window_ = std::max(kWindow, 4 * static_cast<std::size_t>(jobs));
+        if (jobs == 1) {
+            work();
+        } else {
+            std::vector<std::thread> threads;
+            threads.reserve(static_cast<std::size_t>(jobs));
+            for (int i = 0; i < jobs; ++i) threads.emplace_back([this] { work(); });
+            for (std::thread& t : threads) t.join();
+        }
+        if (summary_) finish_summary();
+        totals_.cancelled = cancelled_;
+        totals_.written = written_;
+        return std::move(totals_);
+    }
+
+  private:
+    // One thread: takes plots until the source ends or the batch is cancelled.
+    void work() {
+        Json bank = bank_without_records(bank_);
+        std::map<std::pair<std::string, std::string>, bool> technique_missing;
+        for (;;) {
+            std::optional<BatchItem> item;
+            std::size_t index = 0;
+            {
+                std::lock_guard lock(source_mutex_);
+                {
+                    // A plot far ahead of the first unfinished one waits, so
+                    // that the plots held for their turn stay few.
+                    std::unique_lock wait(commit_mutex_);
+                    room_.wait(wait, [&] { return taken_ < next_ + window_; });
+                }
+                if (control_ && control_->cancel) {
+                    cancelled_ = true;
+                    break;
+                }
+                try {
+                    item = source_();
+                } catch (const std::exception&) {
+                    item.reset();
+                }
+                if (!item) break;
+                index = taken_++;
+            }
+            Work w;
+            try {
+                compute(*item, bank, technique_missing, w);
+                make_outputs(index, bank, w);
+            } catch (const std::exception& e) {
+                w = Work{};
+                w.unusable = e.what();
+                try {
+                    make_outputs(index, bank, w);
+                } catch (const std::exception&) {
+                    w.line = R"({"error":"out of memory"})";
+                }
+            }
+            Writes writes;
+            commit(index, std::move(w), writes);
+            for (const auto& [path, bytes] : writes) {
+                std::string err = files::write_file_atomic(path, bytes);
+                if (err.empty())
+                    ++written_;
+                else
+                    add_failure({path.string(), err});
+            }
+        }
+    }
+
+    void compute(const BatchItem& item, Json& bank,
+                 std::map<std::pair<std::string, std::string>, bool>& technique_missing,
+                 Work& w) const {
+        if (!item.unusable.empty()) {
+            w.unusable = item.unusable;
+            return;
+        }
+        Json parsed;
+        const Json* input = nullptr;
+        if (item.input) {
+            input = &*item.input;
+        } else {
+            if (nesting(item.text, kMaxNesting) > kMaxNesting) {
+                w.unusable = "lists and objects nest more than " + std::to_string(kMaxNesting) +
+                             " levels deep";
+                return;
+            }
+            parsed = Json::parse(item.text, nullptr, /*allow_exceptions=*/false);
+            if (parsed.is_discarded()) {
+                w.unusable = "not valid JSON";
+                return;
+            }
+            input = &parsed;
+        }
+        if (!input->is_object()) {
+            w.unusable = "not a JSON object (an \"input\" of the formula command)";
+            return;
+        }
+        if (const Json* id = calc::member(*input, "id")) w.id = *id;
+
+        // A soil record given by its position in the shared data bank.
+        Json with_soil;
+        if (!calc::member(*input, "soil") && records_) {
+            const Json* position = calc::member(*input, "record");
+            if (position && position->is_number_integer() && position->get<long long>() >= 0 &&
+                position->get<long long>() < static_cast<long long>(records_->size())) {
+                with_soil = *input;
+                with_soil["soil"] = (*records_)[position->get<std::size_t>()];
+                input = &with_soil;
+            }
+        }
+        auto read = calc::formula_input_from_json(*input, bank);
+        if (auto* error = std::get_if<std::string>(&read)) {
+            w.unusable = std::move(*error);
+            return;
+        }
+        w.input = std::move(std::get<calc::FormulaInput>(read));
+        w.outcome = calc::施肥配方(*w.input, bank);
+        if (!w.outcome->stopped()) {
+            // As the data bank given had it, whatever earlier plots added.
+            auto& result = std::get<calc::FormulaResult>(w.outcome->outcome);
+            auto key = std::pair(result.作物, w.input->肥料形态);
+            auto found = technique_missing.find(key);
+            if (found == technique_missing.end()) {
+                Json probe = Json::object();
+                if (const Json* techniques = calc::member(bank_, "施肥技术"))
+                    probe["施肥技术"] = *techniques;
+                found = technique_missing
+                            .emplace(key, calc::获取施肥技术(probe, key.first, key.second).added)
+                            .first;
+            }
+            result.technique_added = found->second;
+        }
+    }
+
+    // The result line, the summary row and the documents' bytes.
+    void make_outputs(std::size_t index, const Json& bank, Work& w) const {
+        if (options_.on_line) {
+            Json out = Json::object();
+            if (!w.id.is_null()) out["id"] = w.id;
+            if (w.outcome) {
+                Json outcome = calc::outcome_to_json(*w.outcome);
+                for (auto& [key, value] : outcome.items()) out[key] = std::move(value);
+            } else {
+                out["error"] = w.unusable;
+            }
+            w.line = out.dump(-1, ' ', false, Json::error_handler_t::replace);
+        }
+        if (rows_wanted_) {
+            SummaryPlot plot;
+            plot.position = index + 1;
+            plot.id = w.id.is_null() ? nullptr : &w.id;
+            plot.input = w.input ? &*w.input : nullptr;
+            plot.outcome = w.outcome ? &*w.outcome : nullptr;
+            plot.unusable = w.unusable;
+            plot.bank = &bank;
+            w.summary_row = summary_row(plot);
+        }
+        if (w.outcome && !w.outcome->stopped()) {
+            for (const BatchDocument& document : options_.documents) {
+                try {
+                    w.files.emplace_back(document.make(w.outcome->result(), bank));
+                } catch (const std::exception& e) {
+                    w.files.emplace_back();
+                    w.make_failures.push_back({document.folder.string(), e.what()});
+                }
+            }
+        }
+    }
+
+    // Keeps the plot until its turn; the plots whose turn has come are then
+    // committed in input order, their files left in `writes` to be written.
+    void commit(std::size_t index, Work&& w, Writes& writes) {
+        {
+            std::lock_guard lock(commit_mutex_);
+            pending_.emplace(index, std::move(w));
+            for (auto it = pending_.find(next_); it != pending_.end(); it = pending_.find(next_)) {
+                Work ready = std::move(it->second);
+                pending_.erase(it);
+                commit_one(next_, ready, writes);
+                ++next_;
+                if (control_) ++control_->done;
+            }
+        }
+        room_.notify_all();
+    }
+
+    // The line, the counts, the summary row and the documents' names.
+    void commit_one(std::size_t index, Work& w, Writes& writes) {
+        try {
+            if (options_.on_line) options_.on_line(w.line);
+            if (!w.outcome) {
+                ++totals_.unusable;
+                if (options_.on_unusable) options_.on_unusable(index + 1, w.unusable);
+            } else if (w.outcome->stopped()) {
+                ++totals_.stopped;
+            } else {
+                ++totals_.completed;
+            }
+            if (summary_ && !summary_->add_row(w.summary_row) && !summary_->full()) {
+                add_failure({options_.summary.string(), summary_->failure()});
+                summary_.reset();
+            }
+            for (std::size_t d = 0; d < w.files.size(); ++d) {
+                if (!w.files[d]) continue;
+                std::string name = names_[d].claim(w.files[d]->name);
+                writes.emplace_back(options_.documents[d].folder / name,
+                                    std::move(w.files[d]->bytes));
+            }
+            for (BatchFailure& f : w.make_failures) add_failure(std::move(f));
+        } catch (const std::exception& e) {
+            add_failure({"", e.what()});
+        }
+    }
+
+    void finish_summary() {
+        const std::size_t plots = summary_->rows() - 1;
+        const bool full = summary_->full();
+        std::string err = summary_->finish();
+        summary_.reset();
+        if (!err.empty()) return add_failure({options_.summary.string(), err});
+        totals_.summary_written = true;
+        if (full)
+            add_failure({options_.summary.string(),
+                         "一张工作表最多容纳 " + std::to_string(formats::XlsxStream::max_rows()) +
+                             " 行：汇总表只有前 " + std::to_string(plots) + " 个地块。"});
+    }
+
+    void add_failure(BatchFailure failure) {
+        std::lock_guard lock(failure_mutex_);
+        ++totals_.failed;
+        if (totals_.failures.size() < kFailuresKept) totals_.failures.push_back(std::move(failure));
+    }
+
+    const Json& bank_;
+    const Json* records_ = nullptr;
+    const BatchSource& source_;
+    const BatchOptions& options_;
+    BatchControl* control_;
+
+    std::mutex source_mutex_;
+    std::size_t taken_ = 0;
+    bool cancelled_ = false;
+
+    std::mutex commit_mutex_;
+    std::condition_variable room_;
+    std::size_t next_ = 0;                          // the first plot not yet committed
+    std::size_t window_ = 1;                        // how far past it a plot may be taken
+    std::map<std::size_t, Work> pending_;           // finished plots waiting for their turn
+    std::vector<UniqueNames> names_;                // one per document
+    std::unique_ptr<formats::XlsxStream> summary_;  // used in input order only
+    bool rows_wanted_ = false;
+    std::atomic<std::size_t> written_{0};
+
+    std::mutex failure_mutex_;
+    BatchTotals totals_;
+};
+
+}  // namespace
+
+BatchDocument report_documents(std::filesystem::path folder, std::string app_name,
+                               std::string version_number) {
+    return {std::move(folder), [app = std::move(app_name), version = std::move(version_number)](
+                                   const calc::FormulaResult& result, const Json&) {
+                ReportInput input = report_input(result);
+                BatchFile file{report_file_name(input), {}};
+                file.bytes = report_package(input, ReportStamp{app, version, 中文时间()});
+                return file;
+            }};
+}
+
+BatchTotals run_batch(const Json& bank, const BatchSource& source, const BatchOptions& options,
+                      BatchControl* control) {
+    Batch batch(bank, source, options, control);
+    return batch.run();
+}
+
+}  // namespace report

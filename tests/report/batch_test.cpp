@@ -1,0 +1,340 @@
+// Many formulas at once: result lines in input order whatever the threads,
+// reports named uniquely, the summary workbook, cancelling and failures.
+#include "report/batch.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "calc/formula_json.h"
+#include "calc/numbers.h"
+#include "formats/table.h"
+#include "report/summary.h"
+#include "report/unique_names.h"
+#include "support/docx_reader.h"
+#include "support/seed_bank.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using calc::Json;
+using testing_support::TempDir;
+
+// A batch over JSON lines, with what it printed.
+struct BatchRun {
+    std::vector<std::string> lines;
+    std::vector<std::size_t> unusable;  // positions reported as unusable
+    report::BatchTotals totals;
+};
+
+BatchRun run(const Json& bank, const std::vector<std::string>& input, report::BatchOptions options,
+             report::BatchControl* control = nullptr) {
+    BatchRun out;
+    std::size_t next = 0;
+    report::BatchSource source = [&]() -> std::optional<report::BatchItem> {
+        if (next == input.size()) return std::nullopt;
+        report::BatchItem item;
+        item.text = input[next++];
+        return item;
+    };
+    options.on_line = [&](std::string_view line) { out.lines.emplace_back(line); };
+    options.on_unusable = [&](std::size_t position, const std::string&) {
+        out.unusable.push_back(position);
+    };
+    out.totals = report::run_batch(bank, source, options, control);
+    return out;
+}
+
+std::string line(const Json& input) {
+    return input.dump();
+}
+
+// Every seed record by position, precise and quick, with an id; a stop; and
+// lines that cannot be used.
+std::vector<std::string> mixed_input() {
+    std::vector<std::string> in;
+    for (int i = 0; i < 12; ++i)
+        for (int button : {0, 1})
+            in.push_back(line({{"id", "plot-" + std::to_string(i) + "-" + std::to_string(button)},
+                               {"record", i},
+                               {"button_index", button}}));
+    in.insert(in.begin() + 3, line({{"record", 1}, {"目标产量", "450kg"}}));
+    in.insert(in.begin() + 7, "not json");
+    in.insert(in.begin() + 11, line({{"record", 12}}));
+    in.insert(in.begin() + 13, "[1, 2]");
+    return in;
+}
+
+Json parsed(const std::string& text) {
+    return Json::parse(text);
+}
+
+TEST(Batch, LinesComeInInputOrderAsEachFormulaAloneGivesThem) {
+    // Without technique texts every formula adds the default one: each line
+    // says so, as the formula of that plot alone would.
+    Json bank = testing_support::seed_bank();
+    bank.erase("施肥技术");
+    const Json before = bank;
+    const std::vector<std::string> input = mixed_input();
+
+    report::BatchOptions options;
+    BatchRun one = run(bank, input, options);
+    options.jobs = 4;
+    BatchRun four = run(bank, input, options);
+    EXPECT_EQ(bank, before);
+
+    ASSERT_EQ(one.lines.size(), input.size());
+    EXPECT_EQ(four.lines, one.lines);
+    EXPECT_EQ(one.unusable, (std::vector<std::size_t>{8, 12, 14}));
+    EXPECT_EQ(four.unusable, one.unusable);
+    EXPECT_EQ(one.totals.completed, 24u);
+    EXPECT_EQ(one.totals.stopped, 1u);
+    EXPECT_EQ(one.totals.unusable, 3u);
+
+    for (std::size_t i = 0; i < input.size(); ++i) {
+        SCOPED_TRACE(input[i]);
+        Json out = parsed(one.lines[i]);
+        Json in = Json::parse(input[i], nullptr, false);
+        if (in.is_discarded() || !in.is_object() || in["record"] == 12) {
+            EXPECT_TRUE(out.contains("error"));
+            continue;
+        }
+        // The formula of this plot alone, on its own copy of the data bank.
+        Json own_bank = before;
+        auto read = calc::formula_input_from_json(in, own_bank);
+        ASSERT_TRUE(std::holds_alternative<calc::FormulaInput>(read));
+        Json alone =
+            calc::outcome_to_json(calc::施肥配方(std::get<calc::FormulaInput>(read), own_bank));
+        if (in.contains("id")) {
+            Json with_id = {{"id", in["id"]}};
+            with_id.update(alone);
+            alone = std::move(with_id);
+        }
+        EXPECT_EQ(out, alone);
+        if (out.contains("result")) {
+            EXPECT_TRUE(out["result"]["technique_added"].get<bool>());
+        }
+    }
+}
+
+std::string body_of(const fs::path& file) {
+    auto bytes = files::read_file(file);
+    if (!bytes) return "<missing>";
+    auto package = docx_reader::open(*bytes);
+    return package.parts["word/document.xml"];
+}
+
+std::set<std::string> names_in(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+TEST(Batch, ReportsOfOnePlaceAreNumberedInInputOrder) {
+    const Json bank = testing_support::seed_bank();
+    std::vector<std::string> input;
+    for (const char* yield : {"400", "450kg", "450", "500"})
+        input.push_back(line({{"record", 0}, {"目标产量", yield}}));
+    input.push_back(line({{"record", 1}}));
+
+    const std::string first = "花生施肥精准配方及施用方法(山东省临沂市莒南县大店镇前岭村岭地1号)";
+    const std::string second = "花生施肥精准配方及施用方法(山东省临沂市莒南县坊前镇王家庄村东大田)";
+    const std::pair<std::string, const char*> expected[] = {
+        {first + ".docx", "目标产量:6000.0公斤/公顷(400.0公斤/亩)"},
+        {first + " (2).docx", "目标产量:6750.0公斤/公顷(450.0公斤/亩)"},
+        {first + " (3).docx", "目标产量:7500.0公斤/公顷(500.0公斤/亩)"},
+        {second + ".docx", "目标产量:6750.0公斤/公顷(450.0公斤/亩)"},
+    };
+    for (int jobs : {1, 3}) {
+        SCOPED_TRACE(jobs);
+        TempDir dir;
+        report::BatchOptions options;
+        options.jobs = jobs;
+        options.documents.push_back(report::report_documents(dir.path(), "花生Ardavel", "V4.0"));
+        BatchRun r = run(bank, input, options);
+        EXPECT_EQ(r.totals.written, 4u);  // not for the plot that stopped
+        EXPECT_EQ(r.totals.failed, 0u);
+        std::set<std::string> names;
+        for (const auto& [name, yield] : expected) {
+            names.insert(name);
+            EXPECT_NE(body_of(dir / name).find(yield), std::string::npos) << name;
+        }
+        EXPECT_EQ(names_in(dir.path()), names);
+    }
+}
+
+TEST(UniqueNames, LaterPlotsOfANameAreNumberedPastNamesAlreadyGiven) {
+    report::UniqueNames names;
+    const std::pair<const char*, const char*> claims[] = {
+        {"a(x).docx", "a(x).docx"},
+        {"a(x).docx", "a(x) (2).docx"},
+        {"a(x) (3).docx", "a(x) (3).docx"},
+        {"a(x).docx", "a(x) (4).docx"},
+        {"a(x) (2).docx", "a(x) (2) (2).docx"},
+        {"b", "b"},
+        {"b", "b (2)"},
+    };
+    for (const auto& [name, given] : claims) EXPECT_EQ(names.claim(name), given) << name;
+}
+
+TEST(Summary, DoseIsReadFromTheRowTextAsTheReportShowsIt) {
+    struct Case {
+        const char* text;
+        std::optional<report::Dose> dose;
+    };
+    const Case cases[] = {
+        {"尿素(N:46.0)\n1582.43㎏/公顷(105.496㎏/亩, 63.297g/m, 10.55g/穴)",
+         report::Dose{"尿素", 105.496, 1582.43}},
+        {"液氮(N:300.0)\n1200.5升/公顷(80.033升/亩, 48.02毫升/m)",
+         report::Dose{"液氮", 80.033, 1200.5}},
+        {"磷酸脲(N:17.0,P₂O₅:44.0)\n101.25㎏/公顷(6.75㎏/亩)",
+         report::Dose{"磷酸脲", 6.75, 101.25}},
+        {"硫酸钾(粉)(K₂O:50.0)\n2㎏/公顷(0.133㎏/亩, 0.08g/m)",
+         report::Dose{"硫酸钾(粉)", 0.133, 2}},
+        {"45吨/公顷（3000㎏/亩）", std::nullopt},
+        {"尿素(N:46.0)\n很多", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto dose = report::dose_of(c.text);
+        ASSERT_EQ(dose.has_value(), c.dose.has_value());
+        if (!dose) continue;
+        EXPECT_EQ(dose->name, c.dose->name);
+        EXPECT_EQ(dose->per_mu, c.dose->per_mu);
+        EXPECT_EQ(dose->per_hectare, c.dose->per_hectare);
+    }
+}
+
+// The cell under a column name, or null.
+Json cell(const formats::Table& table, std::size_t row, const std::string& column) {
+    for (std::size_t c = 0; c < table[0].size(); ++c)
+        if (table[0][c] == column) return c < table[row].size() ? table[row][c] : Json();
+    ADD_FAILURE() << "no column " << column;
+    return Json();
+}
+
+TEST(Summary, OneRowPerPlotWithEachFertilizerOrWhyItStopped) {
+    const Json bank = testing_support::seed_bank();
+    const std::vector<std::string> input = {
+        line({{"record", 0}, {"id", 17}}),
+        line({{"record", 5}, {"button_index", 1}, {"肥料形态", "液态肥"}}),
+        line({{"record", 5}, {"button_index", 1}}),
+        line({{"record", 1}, {"目标产量", "450kg"}}),
+        line({{"id", "x"}, {"record", -1}}),
+    };
+    TempDir dir;
+    report::BatchOptions options;
+    options.jobs = 2;
+    options.summary = dir / "汇总.xlsx";
+    BatchRun r = run(bank, input, options);
+    ASSERT_TRUE(r.totals.summary_written);
+    formats::Table table = formats::read_xlsx(options.summary.string(), {});
+    ASSERT_EQ(table.size(), input.size() + 1);
+    EXPECT_EQ(Json(table[0]), report::summary_header());
+
+    for (std::size_t row = 1; row <= input.size(); ++row) {
+        SCOPED_TRACE(input[row - 1]);
+        EXPECT_EQ(cell(table, row, "序号"), Json(static_cast<double>(row)));
+        Json out = parsed(r.lines[row - 1]);
+        if (!out.contains("result")) continue;
+        const Json& result = out["result"];
+        EXPECT_EQ(cell(table, row, "地点"), result["地点"]);
+        EXPECT_EQ(cell(table, row, "配方"), result["formula"]);
+        EXPECT_EQ(cell(table, row, "结果"), "完成");
+        // Each row of the formula table in its columns, the amounts as the
+        // report writes them; the other kinds stay empty.
+        std::set<std::string> kinds;
+        for (const Json& t : result["肥料配方"]) {
+            const std::string kind = t[0], text = t[1];
+            if (kind == "肥料类型") continue;
+            if (kind == "有机肥") {
+                EXPECT_EQ(cell(table, row, "有机肥"), text);
+                continue;
+            }
+            kinds.insert(kind);
+            const std::string unit = kind == "降碱剂" ? "(㎏)" : "";
+            EXPECT_EQ(text.rfind(cell(table, row, kind).get<std::string>() + "(", 0), 0u) << text;
+            for (auto [column, after] :
+                 {std::pair{"亩用量", "/亩"}, std::pair{"公顷用量", "/公顷"}}) {
+                Json amount = cell(table, row, kind + column + unit);
+                ASSERT_TRUE(amount.is_number()) << kind << column;
+                std::string shown = calc::shortest_text(amount.get<double>());
+                if (shown.size() > 2 && shown.substr(shown.size() - 2) == ".0")
+                    shown.resize(shown.size() - 2);  // "2㎏" is written without ".0"
+                EXPECT_NE(text.find(shown), std::string::npos) << text << " " << shown;
+                EXPECT_NE(text.find(after), std::string::npos);
+            }
+        }
+        for (const char* kind : {"复合肥", "氮肥", "磷肥", "钾肥", "降碱剂", "硅肥"})
+            if (!kinds.count(kind)) {
+                EXPECT_TRUE(cell(table, row, kind).is_null()) << kind;
+            }
+    }
+    EXPECT_EQ(cell(table, 1, "编号"), 17.0);
+    EXPECT_EQ(cell(table, 1, "用量单位"), "㎏");
+    EXPECT_EQ(cell(table, 2, "用量单位"), "升");
+    EXPECT_EQ(cell(table, 3, "降碱剂"), "磷酸脲");  // the saline plot at pH 8.7
+    EXPECT_EQ(cell(table, 4, "结果"), "停止");
+    EXPECT_EQ(cell(table, 4, "停止原因"), "请输入目标产量, 必须为不带单位的纯数字！");
+    EXPECT_EQ(cell(table, 4, "目标产量(㎏/亩)"), "450kg");
+    EXPECT_EQ(cell(table, 5, "编号"), "x");
+    EXPECT_EQ(cell(table, 5, "结果"), "输入无法使用");
+    EXPECT_NE(cell(table, 5, "停止原因").get<std::string>().find("\"record\""), std::string::npos);
+}
+
+TEST(Batch, CancelFinishesThePlotsTakenAndWritesTheirFiles) {
+    const Json bank = testing_support::seed_bank();
+    TempDir dir;
+    report::BatchControl control;
+    report::BatchOptions options;
+    options.jobs = 2;
+    options.documents.push_back(report::report_documents(dir / "reports", "花生Ardavel", "V4.0"));
+    options.summary = dir / "汇总.xlsx";
+    fs::create_directory(dir / "reports");
+    std::vector<std::string> lines;
+    std::size_t next = 0;
+    report::BatchSource source = [&]() -> std::optional<report::BatchItem> {
+        if (next == 5) control.cancel = true;  // pressed while the fifth plot is taken
+        report::BatchItem item;
+        item.text = line({{"record", next++ % 12}});
+        return item;
+    };
+    options.on_line = [&](std::string_view l) { lines.emplace_back(l); };
+    report::BatchTotals totals = report::run_batch(bank, source, options, &control);
+    EXPECT_TRUE(totals.cancelled);
+    EXPECT_EQ(lines.size(), 6u);
+    EXPECT_EQ(control.done, 6u);
+    EXPECT_EQ(totals.completed, 6u);
+    EXPECT_EQ(totals.written, 6u);
+    EXPECT_EQ(names_in(dir / "reports").size(), 6u);
+    EXPECT_EQ(formats::read_xlsx(options.summary.string(), {}).size(), 7u);
+}
+
+TEST(Batch, FilesThatCannotBeWrittenAreNamedWithTheReason) {
+    const Json bank = testing_support::seed_bank();
+    TempDir dir;
+    report::BatchOptions options;
+    options.jobs = 2;
+    options.documents.push_back(report::report_documents(dir / "missing", "花生Ardavel", "V4.0"));
+    options.summary = dir / "missing" / "汇总.xlsx";
+    BatchRun r =
+        run(bank, {line({{"record", 0}}), line({{"record", 1}}), line({{"record", 2}})}, options);
+    EXPECT_EQ(r.lines.size(), 3u);  // the formulas still come out
+    EXPECT_EQ(r.totals.completed, 3u);
+    EXPECT_EQ(r.totals.written, 0u);
+    EXPECT_EQ(r.totals.failed, 4u);
+    ASSERT_EQ(r.totals.failures.size(), 4u);
+    EXPECT_EQ(r.totals.failures[0].path, options.summary.string());
+    for (std::size_t i = 1; i < 4; ++i) {
+        EXPECT_EQ(r.totals.failures[i].path.rfind((dir / "missing").string(), 0), 0u);
+        EXPECT_FALSE(r.totals.failures[i].reason.empty());
+    }
+    EXPECT_FALSE(r.totals.summary_written);
+}
+
+}  // namespace

@@ -1,0 +1,113 @@
+// The main window's "批量配方": the plots of the location filter, a report
+// each and the summary in the chosen folder, and cancelling on the way.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QProgressDialog>
+#include <QTimer>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "formats/table.h"
+#include "support/list_choice.h"
+#include "support/main_window_fixture.h"
+#include "support/menu.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using calc::Json;
+using testing_support::TempDir;
+
+class BatchMenu : public testing_support::MainWindowFixture {
+  protected:
+    TempDir out;
+
+    void trigger() { testing_support::trigger(w->menu(), "批量配方"); }
+    void choose(int level, const char* item) {
+        testing_support::choose_in_list(w->location_field(level), QString::fromUtf8(item));
+    }
+    std::set<std::string> reports() const {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(out.path()))
+            if (entry.path().extension() == ".docx") names.insert(entry.path().filename().string());
+        return names;
+    }
+    formats::Table summary() const {
+        return formats::read_xlsx((out / "批量配方汇总.xlsx").string(), {});
+    }
+};
+
+TEST_F(BatchMenu, TakesThePlotsOfTheChosenPlaceAndLeavesTheDataBankAlone) {
+    open();
+    trigger();  // no formula chosen: nothing more is asked
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].kind, "choice");
+
+    // The city narrows to two plots in different townships, whatever the
+    // lower fields show of the record jumped to.
+    choose(0, "河南省");
+    choose(1, "驻马店市");
+    const Json before = state.data_bank_施肥;
+    dialogs.shown.clear();
+    dialogs.choices.push_back(1);
+    dialogs.folders.push_back(out.path().string());
+    trigger();
+
+    EXPECT_EQ(
+        reports(),
+        (std::set<std::string>{
+            "花生施肥快捷配方及施用方法(河南省驻马店市正阳县兰青乡王庄村北地).docx",
+            "花生施肥快捷配方及施用方法(河南省驻马店市正阳县熊寨镇刘楼村后刘楼砂姜黑土1号).docx"}));
+    formats::Table table = summary();
+    ASSERT_EQ(table.size(), 3u);
+    EXPECT_EQ(table[1][1], 7.0);  // the records' numbers as the counter shows them
+    EXPECT_EQ(table[2][1], 8.0);
+    EXPECT_EQ(table[1][3], "快捷配方");
+
+    ASSERT_EQ(dialogs.count("information"), 1u);
+    EXPECT_EQ(dialogs.shown.back().text,
+              "已完成 2 个地块的配方。\n文件保存在：" + out.path().string());
+    EXPECT_EQ(opener.opened, std::vector<std::string>{out.path().string()});
+    EXPECT_EQ(state.data_bank_施肥, before);
+    EXPECT_EQ(state.data_change, 0);
+}
+
+TEST_F(BatchMenu, CancelKeepsWhatIsWrittenAndSaysSo) {
+    // Every record when no level is chosen: enough plots that the batch is
+    // still running when the first progress shows.
+    Json records = Json::array();
+    for (int copy = 0; copy < 50; ++copy)
+        for (const Json& r : state.data_bank_施肥["土壤养分"]) records.push_back(r);
+    state.data_bank_施肥["土壤养分"] = records;
+    open();
+
+    QTimer press_cancel;
+    QObject::connect(&press_cancel, &QTimer::timeout, [&] {
+        auto* dialog = host->findChild<QProgressDialog*>();
+        if (dialog && dialog->isVisible() && dialog->value() > 0) dialog->cancel();
+    });
+    press_cancel.start(1);
+    dialogs.choices.push_back(0);
+    dialogs.folders.push_back(out.path().string());
+    trigger();
+
+    ASSERT_EQ(dialogs.count("information"), 1u);
+    const std::string text = dialogs.shown.back().text;
+    EXPECT_NE(text.find("已取消：其余 "), std::string::npos) << text;
+    EXPECT_NE(text.find("已写入的报告和汇总表都保留"), std::string::npos) << text;
+    // What was done before the cancel is all there: its reports and rows.
+    std::size_t completed = std::stoul(text.substr(text.find(' ') + 1));
+    EXPECT_GT(completed, 0u);
+    EXPECT_LT(completed, records.size());
+    EXPECT_EQ(reports().size(), completed);
+    EXPECT_EQ(summary().size(), completed + 1);
+    EXPECT_EQ(opener.opened.size(), 1u);
+}
+
+}  // namespace
