@@ -1,5 +1,6 @@
 #include <clocale>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <iostream>
 #include <string_view>
@@ -67,7 +68,9 @@ int check_start(const fs::path& home, const fs::path& install) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+namespace {
+
+int run(int argc, char** argv) {
     bool check = false;
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
@@ -111,4 +114,15 @@ int main(int argc, char** argv) {
     program.启动(home_folder, install);
     program.show_start_window();
     return qt.exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& e) {
+        std::cerr << "ardavel: " << e.what() << "\n";
+        return 1;
+    }
 }

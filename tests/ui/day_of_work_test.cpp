@@ -27,6 +27,7 @@ using testing_support::press_tab;
 
 // What the data bank should hold: the soil records, the current record and
 // the crop's critical values.
+// NOLINTNEXTLINE(bugprone-exception-escape): the JSON value's moves assert their invariant
 struct Model {
     Json records;
     std::int64_t index = 0;
