@@ -43,7 +43,7 @@ TEST(Version, ThePackageAndTheProgramShowTheSameVersion) {
 }
 
 // Runs `act` on the modal dialog once it shows.
-void when_shown(std::function<void(QWidget*)> act) {
+void when_shown(const std::function<void(QWidget*)>& act) {
     auto* timer = new QTimer;
     auto tries = std::make_shared<int>(0);
     QObject::connect(timer, &QTimer::timeout, [timer, tries, act] {

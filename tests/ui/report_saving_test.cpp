@@ -123,7 +123,7 @@ TEST_F(ReportSaving, FailuresToWriteNameTheFileAndTheReason) {
 
 TEST_F(ReportSaving, DocumentOpenInAWordProcessorIsLeftAsItWas) {
     // LibreOffice's lock file, then the one of WPS and Microsoft Office.
-    for (std::string lock : {".~lock." + kFileName + "#", "~$" + kFileName}) {
+    for (const std::string& lock : {".~lock." + kFileName + "#", "~$" + kFileName}) {
         TempDir folder;
         testing_support::write_text(folder / kFileName, "the report being read");
         testing_support::write_text(folder / lock, "someone,host;");
