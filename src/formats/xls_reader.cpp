@@ -1,7 +1,6 @@
 // ".xls" workbooks: the first sheet, read with FreeXL.
 #include <freexl.h>
 
-#include <algorithm>
 #include <fstream>
 
 #include "formats/table.h"
@@ -41,44 +40,41 @@ Table read_xls(const std::string& path, const Progress& progress) {
     if (::freexl_worksheet_dimensions(h, &rows, &columns) != FREEXL_OK)
         throw Failure(reason::not_xls);
 
-    Table table;
-    table.reserve(rows);
-    std::size_t used_rows = 0, used_columns = 0;
+    // Only cells holding a value are kept until the used area is known: the
+    // dimensions are what the file declares.
+    Grid grid;
     Reporter report(progress, rows, 1024);
     for (unsigned int r = 0; r < rows; ++r) {
         report(r);
-        Row row(columns);
         for (unsigned short c = 0; c < columns; ++c) {
             FreeXL_CellValue cell;
             if (::freexl_get_cell_value(h, r, c, &cell) != FREEXL_OK)
                 throw Failure(reason::not_xls);
+            Json value;
             switch (cell.type) {
                 case FREEXL_CELL_INT:
-                    row[c] = static_cast<double>(cell.value.int_value);
+                    value = static_cast<double>(cell.value.int_value);
                     break;
                 case FREEXL_CELL_DOUBLE:
-                    row[c] = cell.value.double_value;
+                    value = cell.value.double_value;
                     break;
                 case FREEXL_CELL_TEXT:
                 case FREEXL_CELL_SST_TEXT:
                 case FREEXL_CELL_DATE:
                 case FREEXL_CELL_DATETIME:
                 case FREEXL_CELL_TIME:
-                    row[c] = cell.value.text_value ? cell.value.text_value : "";
+                    value = cell.value.text_value ? cell.value.text_value : "";
+                    if (!is_utf8(value.get_ref<const std::string&>()))
+                        throw Failure(reason::not_xls);
                     break;
                 default:
                     continue;
             }
-            used_rows = r + 1;
-            used_columns = std::max<std::size_t>(used_columns, c + 1u);
+            grid.put(r + 1u, c + 1u, std::move(value));
         }
-        table.push_back(std::move(row));
     }
     report(rows);
-    // Up to the last cell that holds a value.
-    table.resize(used_rows);
-    for (Row& row : table) row.resize(used_columns);
-    return table;
+    return grid.finish();
 }
 
 }  // namespace formats
