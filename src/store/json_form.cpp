@@ -271,11 +271,23 @@ std::optional<Json> parse_json(std::string_view text, std::size_t max_depth) {
 
 namespace {
 
+// Integers are one kind, whether read as signed or unsigned: they are
+// written alike.
+Json::value_t kind(const Json& v) {
+    return v.is_number_unsigned() ? Json::value_t::number_integer : v.type();
+}
+
 // Values of one kind that are not lists or objects.
 bool same_scalar(const Json& x, const Json& y) {
     if (x.is_number_float()) {
         double p = x.get<double>(), q = y.get<double>();
         return std::memcmp(&p, &q, sizeof p) == 0;
+    }
+    if (x.is_number_integer() && x.is_number_unsigned() != y.is_number_unsigned()) {
+        const Json& s = x.is_number_unsigned() ? y : x;
+        const Json& u = x.is_number_unsigned() ? x : y;
+        return s.get<std::int64_t>() >= 0 &&
+               static_cast<std::uint64_t>(s.get<std::int64_t>()) == u.get<std::uint64_t>();
     }
     return x == y;
 }
@@ -283,7 +295,7 @@ bool same_scalar(const Json& x, const Json& y) {
 }  // namespace
 
 bool identical(const Json& a, const Json& b) {
-    if (a.type() != b.type()) return false;
+    if (kind(a) != kind(b)) return false;
     if (!a.is_structured()) return same_scalar(a, b);
     // Pairs of lists or objects of one kind still to compare.
     std::vector<std::pair<const Json*, const Json*>> pending{{&a, &b}};
@@ -296,7 +308,7 @@ bool identical(const Json& a, const Json& b) {
             if (object && i.key() != j.key()) return false;
             const Json& p = i.value();
             const Json& q = j.value();
-            if (p.type() != q.type()) return false;
+            if (kind(p) != kind(q)) return false;
             if (p.is_structured())
                 pending.emplace_back(&p, &q);
             else if (!same_scalar(p, q))

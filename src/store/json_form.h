@@ -34,9 +34,9 @@ std::optional<Json> parse_json(std::string_view text, std::size_t max_depth = kM
 // the other (outside strings), whether or not it is valid JSON.
 bool nests_deeper_than(std::string_view text, std::size_t max_depth);
 
-// The same value in the same form: the same kinds (1 and 1.0 differ), keys
-// in the same order, reals with the same bits; so their file forms are the
-// same. Compares without recursion.
+// The same value in the same form: the same kinds (1 and 1.0 differ; a
+// signed and an unsigned 1 do not), keys in the same order, reals with the
+// same bits; so their file forms are the same. Compares without recursion.
 bool identical(const Json& a, const Json& b);
 
 }  // namespace store

@@ -138,23 +138,26 @@ TEST(Tables, CsvCells) {
     }
 }
 
-// Crafted workbooks (tests/data/hostile/make-fixtures.py): what they declare
-// or unpack to never sets the memory or the stack used. Each is refused with
-// its reason, and the import then adds nothing.
+// Crafted workbooks (tests/data/hostile/make-fixtures.py) and workbooks the
+// fuzzers found (tests/data/fuzz/): what they declare or unpack to never
+// sets the memory or the stack used, and a library that fails on them does
+// so in a process of its own. Each is refused with its reason, and the
+// import then adds nothing.
 TEST(Tables, HostileWorkbooksAreRefusedWithAReason) {
     struct Case {
         std::string file;
         std::string reason;
     };
     const Case cases[] = {
-        {"far-cell.xlsx", reason::sheet_too_large(1048576, 16384)},
-        {"bomb.xlsx", reason::part_ratio("xl/worksheets/sheet1.xml")},
-        {"deep-runs.xlsx", reason::part_too_deep("xl/sharedStrings.xml")},
-        {"declared-size.xlsx", reason::part_too_large("xl/worksheets/sheet1.xml")},
+        {"hostile/far-cell.xlsx", reason::sheet_too_large(1048576, 16384)},
+        {"hostile/bomb.xlsx", reason::part_ratio("xl/worksheets/sheet1.xml")},
+        {"hostile/deep-runs.xlsx", reason::part_too_deep("xl/sharedStrings.xml")},
+        {"hostile/declared-size.xlsx", reason::part_too_large("xl/worksheets/sheet1.xml")},
+        {"fuzz/xls/freexl-overread.xls", reason::not_xls},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        std::string path = (source_dir() / "tests/data/hostile" / c.file).string();
+        std::string path = (source_dir() / "tests/data" / c.file).string();
         records::ImportOutcome outcome = records::read_soil_file(path);
         EXPECT_EQ(outcome.reason, c.reason);
         EXPECT_TRUE(outcome.records.empty());

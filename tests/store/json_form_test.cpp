@@ -83,6 +83,7 @@ TEST(JsonFileForm, IdenticalMeansTheSameFileForm) {
     const Case cases[] = {
         {R"({"a": 1, "b": [1.5, "x", null]})", R"({"a": 1, "b": [1.5, "x", null]})", true},
         {"1", "1.0", false},
+        {"[1, -1]", "[1, -1]", true},  // signed and unsigned below
         {"0.0", "-0.0", false},
         {R"({"a": 1, "b": 2})", R"({"b": 2, "a": 1})", false},
         {"[1, [2]]", "[1, [2, 3]]", false},
@@ -92,6 +93,7 @@ TEST(JsonFileForm, IdenticalMeansTheSameFileForm) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.a) + " / " + c.b);
         Json a = Json::parse(c.a), b = Json::parse(c.b);
+        if (a.is_array() && !a.empty() && a[0].is_number_unsigned()) a[0] = std::int64_t{1};
         EXPECT_EQ(store::identical(a, b), c.same);
         EXPECT_EQ(store::to_file_form(a) == store::to_file_form(b), c.same);
     }
