@@ -5,8 +5,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view bytes = fuzz_support::text(data, size);
-    formats::Table table = formats::parse_csv(bytes);
-    (void)table;
+    try {
+        formats::Table table = formats::parse_csv(bytes);
+        (void)table;
+    } catch (const formats::Failure&) {
+        // Too many cells: a reason for the user, not a fault.
+    }
     records::ImportOutcome outcome =
         records::read_soil_file(fuzz_support::input_file("input.csv", bytes));
     fuzz_support::check(outcome.records.empty() != outcome.reason.empty(), "records or a reason");

@@ -1,6 +1,6 @@
 #include "files/files.h"
 
-#include <fcntl.h>
+#include <fcntl.h>  // sync_file_range
 #include <stdio.h>  // renameat2
 #include <sys/stat.h>
 #include <unistd.h>
@@ -105,6 +105,11 @@ bool AtomicFile::write_at(std::string_view bytes, off_t offset) {
         offset += n;
     }
     return true;
+}
+
+void AtomicFile::start_flush() {
+    if (fd_ >= 0 && error_ == 0 && durable_)
+        ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);  // a hint: failures show in commit
 }
 
 std::string AtomicFile::commit() {

@@ -53,6 +53,9 @@ class AtomicFile {
     int fd() const { return fd_; }
     // Writes all of `bytes` at `offset`; false (and error() set) on failure.
     bool write_at(std::string_view bytes, off_t offset);
+    // Starts writing what was written so far to the disk without waiting
+    // for it, so that other work overlaps the flush of commit().
+    void start_flush();
     // Flushes (when durable), closes and renames over the target. Returns an
     // empty text on success, else the reason; the temporary file is gone
     // either way.

@@ -15,7 +15,7 @@ std::string sheet_too_large(std::size_t rows, std::size_t columns) {
 }
 
 std::string too_many_values() {
-    return "工作表太大：有值的格超过 " + std::to_string(limit::kCells) + " 个。";
+    return "表格太大：超过 " + std::to_string(limit::kCells) + " 格。";
 }
 
 std::string part_too_large(const std::string& part) {

@@ -121,6 +121,7 @@ Table read_xls(const std::string& path, const Progress& progress);
 // is dropped. Throws Failure.
 std::string read_csv_text(const std::string& path);
 // Rows of cells, each a real number where it reads as one, else its text.
+// Throws Failure past limit::kCells cells and rows.
 Table parse_csv(std::string_view text, const Progress& progress = {});
 
 bool is_utf8(std::string_view bytes);

@@ -24,11 +24,17 @@ const std::string& piece_text(const Json& value, std::string& text, Json& kept) 
 
 }  // namespace
 
-std::string SaveCache::file_form(const Json& bank) {
-    if (!bank.is_object()) return to_file_form(bank);
+const std::string& SaveCache::file_form(const Json& bank) {
+    std::string& out = out_;
+    out.clear();
+    if (!bank.is_object()) {
+        write_json(bank, out);
+        members_.clear();
+        return out;
+    }
     std::vector<Member> members;
     members.reserve(bank.size());
-    std::string out = "{";
+    out += '{';
     size_t m = 0;
     for (auto it = bank.cbegin(); it != bank.cend(); ++it, ++m) {
         if (m > 0) out += ", ";
@@ -83,9 +89,16 @@ Messages 保存数据库(const AppState& state) {
     Messages messages;
     if (state.data_change == 1) {
         // One serialisation serves both the backup entry and the file.
-        std::string text = bank_file_form(state);
+        std::string uncached;
+        const std::string& text = state.save_cache
+                                      ? state.save_cache->file_form(state.data_bank_施肥)
+                                      : (uncached = to_file_form(state.data_bank_施肥));
+        // The disk writes the new data bank while the backup entry is added.
+        files::AtomicFile bank(state.data_path_施肥);
+        bank.write_at(text, 0);
+        bank.start_flush();
         messages = add_backup_entry(backup_path(state), backup_time_key(), text);
-        std::string err = files::write_file_atomic(state.data_path_施肥, text);
+        std::string err = bank.commit();
         if (!err.empty()) messages.push_back(write_failure(state.data_path_施肥, err));
     }
     // The record position is not worth a flush to the disk: a power failure

@@ -34,7 +34,8 @@ Message not_written(const AppState& state);
 // file form of the bank given.
 class SaveCache {
   public:
-    std::string file_form(const Json& bank);
+    // Valid until the next call.
+    const std::string& file_form(const Json& bank);
 
   private:
     struct Piece {
@@ -48,6 +49,7 @@ class SaveCache {
         std::vector<Piece> items;  // a list, element by element
     };
     std::vector<Member> members_;
+    std::string out_;  // kept, so that its memory is reused
 };
 
 }  // namespace store

@@ -279,10 +279,10 @@ Json::value_t kind(const Json& v) {
 
 // Values of one kind that are not lists or objects.
 bool same_scalar(const Json& x, const Json& y) {
-    if (x.is_number_float()) {
-        double p = x.get<double>(), q = y.get<double>();
-        return std::memcmp(&p, &q, sizeof p) == 0;
-    }
+    if (x.is_string()) return *x.get_ptr<const std::string*>() == *y.get_ptr<const std::string*>();
+    if (x.is_number_float())
+        return std::memcmp(x.get_ptr<const double*>(), y.get_ptr<const double*>(),
+                           sizeof(double)) == 0;
     if (x.is_number_integer() && x.is_number_unsigned() != y.is_number_unsigned()) {
         const Json& s = x.is_number_unsigned() ? y : x;
         const Json& u = x.is_number_unsigned() ? x : y;
@@ -297,8 +297,11 @@ bool same_scalar(const Json& x, const Json& y) {
 bool identical(const Json& a, const Json& b) {
     if (kind(a) != kind(b)) return false;
     if (!a.is_structured()) return same_scalar(a, b);
-    // Pairs of lists or objects of one kind still to compare.
-    std::vector<std::pair<const Json*, const Json*>> pending{{&a, &b}};
+    // Pairs of lists or objects of one kind still to compare; the list is
+    // kept between calls, as a save compares thousands of records.
+    thread_local std::vector<std::pair<const Json*, const Json*>> pending;
+    pending.clear();
+    pending.emplace_back(&a, &b);
     while (!pending.empty()) {
         auto [x, y] = pending.back();
         pending.pop_back();
