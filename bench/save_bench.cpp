@@ -6,7 +6,8 @@
 // entries of that bank), then 100 saves, each after one record changed, as
 // a user's closes of a window after weeks of use. It reports the median and
 // the worst save, and the mean, each divided by an atomic write of the same
-// bytes (temporary file, flush, rename). The others show the parts: the bare
+// bytes (temporary file, flush, rename), the median of one such write after
+// each save; SAVE_BENCH_TIMES=1 prints every save's time. The others show the parts: the bare
 // and the atomic write, loading, and serialising the whole bank or, through
 // the save cache, one changed record.
 #include <benchmark/benchmark.h>
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <vector>
 
@@ -140,21 +142,26 @@ void BM_SteadyState(benchmark::State& s) {
         Json& list = f.state.data_bank_施肥["土壤养分"];
         store::保存数据库(f.state);  // the first save after a start fills the cache
 
+        // Each save is followed by an atomic write of the same bytes, so
+        // that both meet the same state of the disk and of the machine.
         std::vector<double> saves, atomic;
+        const fs::path out = f.state.back_path + "/bytes-atomic.txt";
         for (int i = 0; i < 100; ++i) {
             list[static_cast<size_t>(i) * 7919 % list.size()]["氮"] = 1000 + i;
             Clock::time_point start = Clock::now();
             store::Messages messages = store::保存数据库(f.state);
             saves.push_back(ms_since(start));
             if (!messages.empty()) s.SkipWithError(messages[0].text.c_str());
-        }
-        const std::string bytes = store::to_file_form(f.state.data_bank_施肥);
-        const fs::path out = f.state.back_path + "/bytes-atomic.txt";
-        for (int i = 0; i < 20; ++i) {
-            Clock::time_point start = Clock::now();
+            const std::string bytes = files::read_file(f.state.data_path_施肥).value_or("");
+            start = Clock::now();
             files::write_file_atomic(out, bytes);
             atomic.push_back(ms_since(start));
         }
+        if (std::getenv("SAVE_BENCH_TIMES") != nullptr)
+            for (size_t i = 0; i < saves.size(); ++i)
+                std::fprintf(stderr, "save %zu: %.1f ms, atomic write %.1f ms\n", i, saves[i],
+                             atomic[i]);
+        const std::string bytes = files::read_file(f.state.data_path_施肥).value_or("");
         const double write = median(atomic);
         double mean = 0;
         for (double t : saves) mean += t;

@@ -10,6 +10,8 @@
 #include <chrono>
 #include <cstring>
 #include <ctime>
+#include <system_error>
+#include <thread>
 
 #include "files/files.h"
 #include "store/data_bank.h"
@@ -136,6 +138,17 @@ bool copy_range(int in, files::AtomicFile& out, off_t from, size_t length, off_t
         length -= static_cast<size_t>(n);
     }
     return true;
+}
+
+// Closes `fd` on a thread of its own when it can: the last close of a
+// replaced file frees its disk space, which the caller need not wait for.
+void release_in_background(int fd) {
+    if (fd < 0) return;
+    try {
+        std::thread([fd] { ::close(fd); }).detach();
+    } catch (const std::system_error&) {
+        ::close(fd);
+    }
 }
 
 // A new backup file holding only the entry, in place of whatever is there.
@@ -336,8 +349,15 @@ Messages add_backup_entry(const fs::path& file, const std::string& key,
     if (layout.keys.empty()) return write_fresh(file, key, bank_text, id.mode);
     if (layout.keys.size() >= kBackupEntriesMax) {
         // Full: the whole file becomes the earlier backup file, in one step.
-        if (::rename(file.c_str(), earlier_backup_path(file).c_str()) != 0)
-            return {write_failure(file, std::strerror(errno))};
+        // Freeing the disk space of the earlier file it replaces takes long
+        // for a large one (a quarter second per 300 MB); held open across
+        // the rename, that file is freed in the background instead.
+        const fs::path earlier = earlier_backup_path(file);
+        int replaced = ::open(earlier.c_str(), O_RDONLY | O_CLOEXEC);
+        const bool renamed = ::rename(file.c_str(), earlier.c_str()) == 0;
+        const int rename_error = errno;
+        release_in_background(replaced);
+        if (!renamed) return {write_failure(file, std::strerror(rename_error))};
         return write_fresh(file, key, bank_text, id.mode);
     }
     if (std::find(layout.keys.begin(), layout.keys.end(), key) != layout.keys.end())
