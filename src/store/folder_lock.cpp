@@ -23,7 +23,18 @@ Messages lock_data_folder(AppState& state) {
     state.write_refused.clear();
     auto path = std::filesystem::path(state.back_path) / kLockFileName;
     auto lock = std::make_shared<FolderLock>(files::path_text(path));
-    if (lock->file.tryLock(0)) {
+    bool locked = lock->file.tryLock(0);
+    qint64 pid = 0;
+    QString host, program;
+    if (!locked && lock->file.error() == QLockFile::LockFailedError &&
+        !lock->file.getLockInfo(&pid, &host, &program)) {
+        // A lock file that names no holder: its program ended while taking
+        // the lock, before it wrote its name. Holders keep a lock of the
+        // system on the file from the moment it exists, so the file is
+        // removed only when no running program holds it.
+        locked = lock->file.removeStaleLockFile() && lock->file.tryLock(0);
+    }
+    if (locked) {
         state.data_folder_lock = std::move(lock);
         return {};
     }
@@ -32,8 +43,6 @@ Messages lock_data_folder(AppState& state) {
         // saves then report their own failures.
         return {};
     }
-    qint64 pid = 0;
-    QString host, program;
     lock->file.getLockInfo(&pid, &host, &program);
     std::string holder = "数据文件夹正由另一个程序使用：主机 " + host.toStdString() + "，进程 " +
                          std::to_string(pid);

@@ -163,24 +163,32 @@ TEST_F(Startup, ALiveHolderOfTheLockKeepsASecondStartFromWriting) {
     EXPECT_TRUE(third.write_refused.empty());
 }
 
+// A lock whose program ended without giving it up (killed after taking it,
+// or while taking it, before its name was written) is taken over.
 TEST_F(Startup, ALockLeftByAnEndedProgramIsTakenOver) {
-    fs::create_directories(program());
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // Takes the lock and ends without giving it up, as a killed program.
-        QLockFile lock(QString::fromStdString((program() / store::kLockFileName).string()));
-        ::_exit(lock.tryLock(0) ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_EQ(WEXITSTATUS(status), 0);
-    ASSERT_TRUE(fs::exists(program() / store::kLockFileName));
+    for (bool named : {true, false}) {
+        SCOPED_TRACE(named ? "lock naming its program" : "empty lock file");
+        const fs::path lock_file = program() / store::kLockFileName;
+        fs::create_directories(program());
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            QLockFile lock(QString::fromStdString(lock_file.string()));
+            if (named) ::_exit(lock.tryLock(0) ? 0 : 1);
+            write_text(lock_file, "");
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_EQ(WEXITSTATUS(status), 0);
+        ASSERT_TRUE(fs::exists(lock_file));
 
-    EXPECT_TRUE(start().empty());
-    EXPECT_TRUE(state.write_refused.empty());
-    state.data_change = 1;
-    EXPECT_TRUE(store::保存数据库(state).empty());
+        EXPECT_TRUE(start().empty());
+        EXPECT_TRUE(state.write_refused.empty());
+        state.data_change = 1;
+        EXPECT_TRUE(store::保存数据库(state).empty());
+        state = store::AppState();  // gives the lock up
+    }
 }
 
 // A data bank file that cannot be examined may hold everything: the program
