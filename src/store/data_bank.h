@@ -38,10 +38,12 @@ class SaveCache {
     const std::string& file_form(const Json& bank);
 
   private:
+    // NOLINTNEXTLINE(bugprone-exception-escape): the JSON value's moves assert their invariant
     struct Piece {
         Json value;
         std::string text;
     };
+    // NOLINTNEXTLINE(bugprone-exception-escape): the JSON value's moves assert their invariant
     struct Member {
         std::string key;
         bool list = false;

@@ -1,6 +1,7 @@
 #include "store/json_form.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -281,8 +282,9 @@ Json::value_t kind(const Json& v) {
 bool same_scalar(const Json& x, const Json& y) {
     if (x.is_string()) return *x.get_ptr<const std::string*>() == *y.get_ptr<const std::string*>();
     if (x.is_number_float())
-        return std::memcmp(x.get_ptr<const double*>(), y.get_ptr<const double*>(),
-                           sizeof(double)) == 0;
+        // Bit for bit: 0.0 and -0.0 are written differently.
+        return std::bit_cast<std::uint64_t>(*x.get_ptr<const double*>()) ==
+               std::bit_cast<std::uint64_t>(*y.get_ptr<const double*>());
     if (x.is_number_integer() && x.is_number_unsigned() != y.is_number_unsigned()) {
         const Json& s = x.is_number_unsigned() ? y : x;
         const Json& u = x.is_number_unsigned() ? x : y;
