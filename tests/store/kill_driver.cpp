@@ -137,7 +137,11 @@ int check(const store::AppState& state, const store::Messages& messages, const L
         for (std::int64_t n : log.saved)
             if (n >= kept.front() && !std::binary_search(kept.begin(), kept.end(), n))
                 return fail("backup entry of state " + std::to_string(n) + " lost");
-        if (kept.size() < std::min<size_t>(log.saved.size(), 62))
+        // 62 or more once the backup file has been full, but 61 when the save
+        // was killed after the full file became the earlier one and before
+        // the new file was written: the state of that save is not kept, the
+        // 61 before it are.
+        if (kept.size() < std::min<size_t>(log.saved.size(), store::kBackupEntriesMax))
             return fail("only " + std::to_string(kept.size()) + " backup entries");
     }
 
