@@ -100,14 +100,17 @@ int check(const store::AppState& state, const store::Messages& messages, const L
         return n != bank.end() && n->is_number_integer() ? n->get<std::int64_t>() : -1;
     };
 
-    // The data bank: a state saved, or the one being saved at the kill.
+    // The data bank: the newest state saved, or one begun after it: a save
+    // may have written the file before its kill, and a later run's save
+    // been killed before writing it.
     const std::int64_t newest_saved = log.saved.empty() ? 0 : *log.saved.rbegin();
     if (!fs::exists(state.data_path_施肥)) {
         if (!log.saved.empty()) return fail("the data bank file is gone");
     } else {
         const std::int64_t n = state_of(state.data_bank_施肥);
-        if (n != newest_saved && n != log.last_begun())
-            return fail("the data bank holds state " + std::to_string(n));
+        if (n < newest_saved || (n != newest_saved && log.begun.count(n) == 0))
+            return fail("the data bank holds state " + std::to_string(n) +
+                        ", the newest saved is " + std::to_string(newest_saved));
         if (!store::identical(state.data_bank_施肥, bank_for(n)))
             return fail("the data bank is not state " + std::to_string(n));
     }
