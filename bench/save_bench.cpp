@@ -1,18 +1,23 @@
-// Load and save of a data bank with 10,000 soil records, with a backup file
-// that already holds 60 entries of that size.
+// The save operation on a data bank of 10,000 (and 100,000) soil records.
 //
-//   build/bench/save_bench [--benchmark_filter=...]
+//   build/release/bench/save_bench [--benchmark_filter=...]
 //
-// Reports the time of the bare write of the data bank's bytes next to the
-// save operation, and the file sizes as counters.
+// BM_SteadyState is the one that counts: a backup file already full (61
+// entries of that bank), then 100 saves, each after one record changed, as
+// a user's closes of a window after weeks of use. It reports the median and
+// the worst save, and the mean, each divided by an atomic write of the same
+// bytes (temporary file, flush, rename), the median of one such write after
+// each save; SAVE_BENCH_TIMES=1 prints every save's time. The others show the parts: the bare
+// and the atomic write, loading, and serialising the whole bank or, through
+// the save cache, one changed record.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
-#include <random>
+#include <vector>
 
 #include "files/files.h"
 #include "sample_records.h"
@@ -25,73 +30,59 @@ namespace {
 
 namespace fs = std::filesystem;
 using store::Json;
+using Clock = std::chrono::steady_clock;
 
-constexpr int kRecords = 10000;
-constexpr int kBackups = 60;
-
-Json make_bank() {
+Json make_bank(int records) {
     Json bank = Json::object();
-    Json records = bench_support::sample_records(kRecords, 42, false);
-    bank["土壤养分"] = std::move(records);
+    bank["土壤养分"] = bench_support::sample_records(records, 42, false);
     bank["作物养分"] = Json{{"花生", Json{{"收获物", "荚果"}, {"氮(N)", 6.8}}}};
     return bank;
 }
 
+std::string key(int i) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "2026-01-01T%02d:%02d:%02d.000001", i / 3600, i / 60 % 60,
+                  i % 60);
+    return buf;
+}
+
+// A started program with a bank of `records` records in a folder of its own.
 struct Fixture {
-    fs::path home;
-    fs::path install;
+    fs::path home, install;
     store::AppState state;
     std::string text;
-    std::uintmax_t backup_size = 0;
-    std::string backup_index;
 
-    Fixture() {
-        home = fs::temp_directory_path() / "ardavel-bench-home";
+    Fixture(const std::string& name, int records) {
+        home = fs::temp_directory_path() / ("ardavel-bench-" + name);
         install = fs::temp_directory_path() / "ardavel-bench-install";
         fs::remove_all(home);
         fs::create_directories(install);
         store::启动(state, home, install);
-        state.data_bank_施肥 = make_bank();
+        state.data_bank_施肥 = make_bank(records);
         text = store::to_file_form(state.data_bank_施肥);
         files::write_file_atomic(state.data_path_施肥, text);
-        fs::path backup = store::backup_path(state);
-        for (int i = 0; i < kBackups; ++i) {
-            char key[40];
-            std::snprintf(key, sizeof key, "2026-01-01T00:%02d:%02d.000001", i / 60, i % 60);
-            store::add_backup_entry(backup, key, text);
-        }
-        backup_size = fs::file_size(backup);
-        backup_index = files::read_file(index_file()).value_or("");
     }
-    ~Fixture() { fs::remove_all(home); }
-
-    fs::path index_file() const {
-        fs::path b = store::backup_path(state);
-        return b.parent_path() / ("." + b.filename().string() + ".index");
+    ~Fixture() {
+        state = store::AppState();  // gives up the lock first
+        std::error_code ec;
+        fs::remove_all(home, ec);
     }
-
-    // Puts the backup file back to its 60 entries after a save appended one.
-    void reset_backup() {
-        fs::path backup = store::backup_path(state);
-        int fd = ::open(backup.c_str(), O_WRONLY);
-        if (::ftruncate(fd, static_cast<off_t>(backup_size)) != 0 ||
-            ::pwrite(fd, "}", 1, static_cast<off_t>(backup_size - 1)) != 1)
-            std::abort();
-        ::close(fd);
-        // The index names the file's size and time; a stale one would only
-        // cost a rescan, which is not what is measured here.
-        auto j = store::parse_json(backup_index).value();
-        struct stat st {};
-        ::stat(backup.c_str(), &st);
-        j["mtime_ns"] =
-            static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-        files::write_file_atomic(index_file(), store::to_file_form(j));
-    }
+    Fixture(const Fixture&) = delete;
+    Fixture& operator=(const Fixture&) = delete;
 };
 
 Fixture& fixture() {
-    static Fixture f;
+    static Fixture f("parts", 10000);
     return f;
+}
+
+double ms_since(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
 }
 
 void BM_WriteBytesOnly(benchmark::State& s) {
@@ -120,39 +111,69 @@ void BM_Load(benchmark::State& s) {
     s.counters["bank_MB"] = static_cast<double>(f.text.size()) / 1e6;
 }
 
-void BM_SaveWith60Backups(benchmark::State& s) {
+void BM_Serialize(benchmark::State& s) {
     auto& f = fixture();
-    f.state.data_change = 1;
-    for (auto _ : s) {
-        auto messages = store::保存数据库(f.state);
-        if (!messages.empty()) s.SkipWithError(messages[0].text.c_str());
-        s.PauseTiming();
-        f.reset_backup();
-        s.ResumeTiming();
-    }
-    s.counters["backup_MB"] = static_cast<double>(f.backup_size) / 1e6;
+    for (auto _ : s) benchmark::DoNotOptimize(store::to_file_form(f.state.data_bank_施肥));
 }
 
-void BM_SaveWith61BackupsDropsOldest(benchmark::State& s) {
+// The file form through the save cache when one record changed since the
+// last save.
+void BM_SerializeOneChanged(benchmark::State& s) {
     auto& f = fixture();
-    f.state.data_change = 1;
+    store::SaveCache cache;
+    Json& records = f.state.data_bank_施肥["土壤养分"];
+    cache.file_form(f.state.data_bank_施肥);
+    int i = 0;
+    for (auto _ : s) {
+        records[static_cast<size_t>(i++ * 7919) % records.size()]["氮"] = i;
+        benchmark::DoNotOptimize(cache.file_form(f.state.data_bank_施肥));
+    }
+}
+
+void BM_SteadyState(benchmark::State& s) {
+    const int records = static_cast<int>(s.range(0));
     for (auto _ : s) {
         s.PauseTiming();
-        f.reset_backup();
-        store::add_backup_entry(store::backup_path(f.state), "2026-01-01T01:00:00.000001", f.text);
-        s.ResumeTiming();
-        auto messages = store::保存数据库(f.state);
-        if (!messages.empty()) s.SkipWithError(messages[0].text.c_str());
-        s.PauseTiming();
-        // Rebuild the 60-entry file for the next round.
-        fs::remove(store::backup_path(f.state));
-        fs::remove(f.index_file());
-        for (int i = 0; i < kBackups; ++i) {
-            char key[40];
-            std::snprintf(key, sizeof key, "2026-01-01T00:%02d:%02d.000001", i / 60, i % 60);
-            store::add_backup_entry(store::backup_path(f.state), key, f.text);
+        Fixture f("steady-" + std::to_string(records), records);
+        const fs::path backup = store::backup_path(f.state);
+        for (int i = 0; i < static_cast<int>(store::kBackupEntriesMax); ++i)
+            store::add_backup_entry(backup, key(i), f.text);
+        f.state.data_change = 1;
+        Json& list = f.state.data_bank_施肥["土壤养分"];
+        store::保存数据库(f.state);  // the first save after a start fills the cache
+
+        // Each save is followed by an atomic write of the same bytes, so
+        // that both meet the same state of the disk and of the machine.
+        std::vector<double> saves, atomic;
+        const fs::path out = f.state.back_path + "/bytes-atomic.txt";
+        for (int i = 0; i < 100; ++i) {
+            list[static_cast<size_t>(i) * 7919 % list.size()]["氮"] = 1000 + i;
+            Clock::time_point start = Clock::now();
+            store::Messages messages = store::保存数据库(f.state);
+            saves.push_back(ms_since(start));
+            if (!messages.empty()) s.SkipWithError(messages[0].text.c_str());
+            const std::string bytes = files::read_file(f.state.data_path_施肥).value_or("");
+            start = Clock::now();
+            files::write_file_atomic(out, bytes);
+            atomic.push_back(ms_since(start));
         }
-        f.backup_index = files::read_file(f.index_file()).value_or("");
+        if (std::getenv("SAVE_BENCH_TIMES") != nullptr)
+            for (size_t i = 0; i < saves.size(); ++i)
+                std::fprintf(stderr, "save %zu: %.1f ms, atomic write %.1f ms\n", i, saves[i],
+                             atomic[i]);
+        const std::string bytes = files::read_file(f.state.data_path_施肥).value_or("");
+        const double write = median(atomic);
+        double mean = 0;
+        for (double t : saves) mean += t;
+        mean /= static_cast<double>(saves.size());
+        s.counters["bank_MB"] = static_cast<double>(bytes.size()) / 1e6;
+        s.counters["atomic_ms"] = write;
+        s.counters["median_ms"] = median(saves);
+        s.counters["worst_ms"] = *std::max_element(saves.begin(), saves.end());
+        s.counters["median_x"] = median(saves) / write;
+        s.counters["worst_x"] = *std::max_element(saves.begin(), saves.end()) / write;
+        s.counters["mean_x"] = mean / write;
+        s.counters["backups"] = static_cast<double>(store::kBackupEntriesMax);
         s.ResumeTiming();
     }
 }
@@ -160,22 +181,10 @@ void BM_SaveWith61BackupsDropsOldest(benchmark::State& s) {
 BENCHMARK(BM_WriteBytesOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteBytesAtomically)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveWith60Backups)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveWith61BackupsDropsOldest)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Serialize)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SerializeOneChanged)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SteadyState)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 BENCHMARK_MAIN();
-namespace {
-void BM_Serialize(benchmark::State& s) {
-    auto& f = fixture();
-    for (auto _ : s) benchmark::DoNotOptimize(store::to_file_form(f.state.data_bank_施肥));
-}
-void BM_Fsync(benchmark::State& s) {
-    auto& f = fixture();
-    fs::path out = f.state.back_path + "/small.txt";
-    for (auto _ : s) files::write_file_atomic(out, "[12]");
-}
-BENCHMARK(BM_Serialize)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Fsync)->Unit(benchmark::kMillisecond);
-}  // namespace

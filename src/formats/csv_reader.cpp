@@ -95,12 +95,15 @@ Table parse_csv(std::string_view text, const Progress& progress) {
     Reporter report(progress, text.size(), 1 << 20);
     Table table;
     Row row;
+    // Cells and rows held, against the limit every table keeps.
+    std::size_t held = 0;
     std::string cell;
     bool quoted = false;     // the cell began with a quote
     bool in_quotes = false;  // between its opening and closing quotes
     bool line_has_cell = false;
 
     auto end_cell = [&] {
+        if (++held > limit::kCells) throw Failure(reason::too_many_values());
         Json value = std::move(cell);
         read_number(value);
         row.push_back(std::move(value));
@@ -108,6 +111,7 @@ Table parse_csv(std::string_view text, const Progress& progress) {
         quoted = false;
     };
     auto end_line = [&] {
+        if (++held > limit::kCells) throw Failure(reason::too_many_values());
         if (line_has_cell) end_cell();
         table.push_back(std::move(row));
         row = Row();

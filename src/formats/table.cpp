@@ -1,10 +1,62 @@
 #include "formats/table.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "calc/numbers.h"
 
 namespace formats {
+
+namespace reason {
+
+std::string sheet_too_large(std::size_t rows, std::size_t columns) {
+    return "工作表太大：已用区域有 " + std::to_string(rows) + " 行、" + std::to_string(columns) +
+           " 列，超过可读取的 " + std::to_string(limit::kCells) + " 格。";
+}
+
+std::string too_many_values() {
+    return "表格太大：超过 " + std::to_string(limit::kCells) + " 格。";
+}
+
+std::string part_too_large(const std::string& part) {
+    return "无法读取文件：工作簿中的“" + part + "”解压后过大。";
+}
+
+std::string part_ratio(const std::string& part) {
+    return "无法读取文件：工作簿中的“" + part + "”压缩比异常（超过 " +
+           std::to_string(limit::kRatio) + " 倍），可能是恶意构造的文件。";
+}
+
+std::string part_too_deep(const std::string& part) {
+    return "无法读取文件：工作簿中的“" + part + "”嵌套超过 " + std::to_string(limit::kXmlDepth) +
+           " 层。";
+}
+
+std::string row_too_long() {
+    return "无法读取文件：工作表中有一行的内容过长。";
+}
+
+}  // namespace reason
+
+void Grid::put(std::size_t row, std::size_t column, Json value) {
+    if (row == 0 || column == 0 || row > UINT32_MAX || column > UINT32_MAX)
+        throw Failure(reason::sheet_too_large(row, column));
+    if (cells_.size() >= limit::kCells) throw Failure(reason::too_many_values());
+    cells_.push_back(Cell{static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(column),
+                          std::move(value)});
+    rows_ = std::max(rows_, row);
+    columns_ = std::max(columns_, column);
+}
+
+Table Grid::finish() {
+    if (rows_ > 0 && columns_ > limit::kCells / rows_)
+        throw Failure(reason::sheet_too_large(rows_, columns_));
+    Table table(rows_, Row(columns_));
+    for (Cell& cell : cells_) table[cell.row - 1][cell.column - 1] = std::move(cell.value);
+    cells_.clear();
+    cells_.shrink_to_fit();
+    return table;
+}
 
 bool is_empty_cell(const Json& cell) {
     switch (cell.type()) {

@@ -2,6 +2,8 @@
 // with its reason for the user, and the rules for empty cells and numbers.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -29,7 +31,34 @@ inline constexpr const char* unreadable = "无法读取文件。";
 inline constexpr const char* not_xlsx = "无法读取文件：它不是有效的 .xlsx 工作簿。";
 inline constexpr const char* not_xls = "无法读取文件：它不是有效的 .xls 工作簿。";
 inline constexpr const char* not_text = "文件不是 UTF-8 文本，也不是 GB18030 文本。";
+// A sheet whose used area (up to its last cell holding a value) is too large.
+std::string sheet_too_large(std::size_t rows, std::size_t columns);
+std::string too_many_values();
+// A part of a workbook that unpacks to too much, or packs absurdly well.
+std::string part_too_large(const std::string& part);
+std::string part_ratio(const std::string& part);
+std::string part_too_deep(const std::string& part);
+std::string row_too_long();
 }  // namespace reason
+
+// What a workbook may make the reader hold, whatever it declares. Memory
+// and time follow what a file really holds, and stop at these.
+namespace limit {
+// Cells placed in a table: the used area, rows times columns (a soil table
+// of 100,000 records and 26 columns has 2.6 million).
+inline constexpr std::size_t kCells = 8'000'000;
+// A sheet's XML unpacked, read a stretch at a time; one row of it.
+inline constexpr std::uint64_t kSheetBytes = std::uint64_t{1} << 30;
+inline constexpr std::uint64_t kRowBytes = std::uint64_t{64} << 20;
+// Any other part of a workbook, read whole (shared strings, styles, …).
+inline constexpr std::uint64_t kPartBytes = std::uint64_t{256} << 20;
+// Unpacked bytes per packed byte, past the first few megabytes: real
+// sheets stay far below, compression bombs far above.
+inline constexpr std::uint64_t kRatio = 200;
+inline constexpr std::uint64_t kRatioFrom = std::uint64_t{16} << 20;
+// Elements one inside the other in a part read as a tree.
+inline constexpr std::size_t kXmlDepth = 64;
+}  // namespace limit
 
 // No value, the empty text, false or the number 0.
 bool is_empty_cell(const Json& cell);
@@ -37,6 +66,30 @@ bool is_empty_cell(const Json& cell);
 // A number, a boolean or a text made of a decimal number becomes a real
 // number; anything else is left unchanged.
 void read_number(Json& cell);
+
+// The cells of a sheet as they are read, placed in a table only once the
+// used area is known: a far cell costs nothing until then, and an area too
+// large to hold is refused rather than made.
+class Grid {
+  public:
+    // Row and column from 1; a later value for the same cell replaces the
+    // earlier. Throws Failure past limit::kCells values.
+    void put(std::size_t row, std::size_t column, Json value);
+    // Every row from the first to the last one holding a value, each with
+    // the cells from column A to the last column holding one. Throws
+    // Failure when that area holds more than limit::kCells cells.
+    Table finish();
+
+  private:
+    struct Cell {
+        std::uint32_t row;
+        std::uint32_t column;
+        Json value;
+    };
+    std::vector<Cell> cells_;
+    std::size_t rows_ = 0;
+    std::size_t columns_ = 0;
+};
 
 // Calls the progress report at most every `step` units of work.
 class Reporter {
@@ -68,6 +121,7 @@ Table read_xls(const std::string& path, const Progress& progress);
 // is dropped. Throws Failure.
 std::string read_csv_text(const std::string& path);
 // Rows of cells, each a real number where it reads as one, else its text.
+// Throws Failure past limit::kCells cells and rows.
 Table parse_csv(std::string_view text, const Progress& progress = {});
 
 bool is_utf8(std::string_view bytes);

@@ -24,7 +24,9 @@ std::size_t number_hash(double value) {
 }
 
 // A hash that agrees with same(): object fields are combined without regard
-// to their order, numbers by their value.
+// to their order, numbers by their value. Both recurse into lists and
+// objects: the readers bound their nesting (records::kImportJsonDepth,
+// store::kMaxJsonDepth).
 std::size_t value_hash(const Json& value) {
     switch (value.type()) {
         case Json::value_t::null:

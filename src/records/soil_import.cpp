@@ -126,7 +126,8 @@ Json txt_records(const std::string& path) {
     auto bytes = files::read_file(path);
     if (!bytes) throw Failure(reason::unreadable);
     if (!is_utf8(*bytes)) throw Failure(reason::not_utf8);
-    auto value = store::parse_json(*bytes);
+    if (store::nests_deeper_than(*bytes, kImportJsonDepth)) throw Failure(reason::too_deep);
+    auto value = store::parse_json(*bytes, kImportJsonDepth);
     if (!value || !value->is_array()) throw Failure(reason::not_list);
     Json records = Json::array();
     for (Json& element : *value)

@@ -2,6 +2,7 @@
 // files and ".txt" files holding a JSON list.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "calc/json.h"
@@ -22,7 +23,12 @@ inline constexpr const char* not_utf8 = "文件不是 UTF-8 文本。";
 inline constexpr const char* not_list = "文件不是 JSON 列表。";
 inline constexpr const char* no_objects = "JSON 列表中没有记录（对象）。";
 inline constexpr const char* not_table = "数据不是由行组成的表。";
+inline constexpr const char* too_deep = "文件中的 JSON 嵌套太深（超过 16 层）。";
 }  // namespace import_reason
+
+// The deepest nesting of lists and objects a ".txt" file may hold: the list,
+// its records, and room for values far richer than a soil record's.
+inline constexpr std::size_t kImportJsonDepth = 16;
 
 struct ImportOutcome {
     calc::Json records = calc::Json::array();  // the soil records read, maybe none

@@ -4,6 +4,7 @@
 #include "calc/json_access.h"
 #include "calc/numbers.h"
 #include "files/files.h"
+#include "store/folder_lock.h"
 #include "store/json_form.h"
 
 namespace settings {
@@ -142,6 +143,8 @@ void store_acidity(AppState& state, const std::string& type, const std::string& 
 Messages change_data_folder(AppState& state, const std::string& folder) {
     Messages messages;
     state.back_path = folder;
+    // The lock moves with the data folder.
+    messages = store::lock_data_folder(state);
     if (std::string failure = write_file_atomic(state.back_file_path, folder); !failure.empty()) {
         messages.push_back(error_message("无法保存数据路径：\n" + state.back_file_path + "\n" +
                                          failure + "\n\n下次启动时仍使用原来的数据路径。"));

@@ -15,4 +15,10 @@ std::string backup_path(const AppState& state) {
     return (std::filesystem::path(state.back_path) / "data_bank_施肥备份.txt").string();
 }
 
+std::vector<std::string> data_folder_file_names() {
+    return {
+        "data_bank_施肥.txt",           "当前记录位置备份.txt",          "data_bank_施肥备份.txt",
+        "data_bank_施肥备份(较早).txt", ".data_bank_施肥备份.txt.index", "技术内容.txt"};
+}
+
 }  // namespace store

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,9 @@ using calc::Json;
 
 // Field names of a soil record, in stored order.
 const std::vector<std::string>& soil_record_fields();
+
+class FolderLock;  // store/folder_lock.h
+class SaveCache;   // store/data_bank.h
 
 struct AppState {
     std::string current_crop = "花生";
@@ -39,9 +43,22 @@ struct AppState {
     int 肥料人工选择标记 = 0;
     // The current record index; every window reads and writes this one cell.
     std::int64_t current_record_index = 0;
+
+    // The lock of the data folder, held for the run (store/folder_lock.h).
+    std::shared_ptr<FolderLock> data_folder_lock;
+    // Why nothing is written to the data folder in this run (another program
+    // uses it, or its data bank file could not be examined); empty when the
+    // saves may write.
+    std::string write_refused;
+    // The file form of the data bank as last saved, piece by piece, so that
+    // a save serialises only what changed (store/data_bank.h).
+    std::shared_ptr<SaveCache> save_cache;
 };
 
 // Paths of the other files of the data folder.
 std::string backup_path(const AppState& state);
+
+// The names of the files that the program writes in the data folder.
+std::vector<std::string> data_folder_file_names();
 
 }  // namespace store

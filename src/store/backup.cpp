@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,8 +10,11 @@
 #include <chrono>
 #include <cstring>
 #include <ctime>
+#include <system_error>
+#include <thread>
 
 #include "files/files.h"
+#include "store/data_bank.h"
 #include "store/json_form.h"
 
 namespace store {
@@ -18,143 +22,29 @@ namespace store {
 namespace fs = std::filesystem;
 namespace {
 
-size_t skip_blanks(std::string_view t, size_t i) {
-    while (i < t.size() && (t[i] == ' ' || t[i] == '\n' || t[i] == '\r' || t[i] == '\t')) ++i;
-    return i;
-}
-
-// t[i] is the opening quote; returns the offset after the closing quote, or
-// npos when the string does not end.
-size_t skip_string(std::string_view t, size_t i) {
-    ++i;
-    while (true) {
-        size_t q = t.find_first_of("\"\\", i);
-        if (q == std::string_view::npos) return q;
-        if (t[q] == '"') return q + 1;
-        i = q + 2;
-    }
-}
-
-// Skips one value starting at t[i]; returns the offset after it, or npos.
-size_t skip_value(std::string_view t, size_t i) {
-    if (i >= t.size()) return std::string_view::npos;
-    char c = t[i];
-    if (c == '"') return skip_string(t, i);
-    if (c != '{' && c != '[') {
-        while (i < t.size() && t[i] != ',' && t[i] != '}' && t[i] != ']' && t[i] != ' ' &&
-               t[i] != '\n' && t[i] != '\r' && t[i] != '\t')
-            ++i;
-        return i;
-    }
-    size_t depth = 0;
-    while (i < t.size()) {
-        size_t k = t.find_first_of("\"{}[]", i);
-        if (k == std::string_view::npos) return k;
-        switch (t[k]) {
-            case '"':
-                i = skip_string(t, k);
-                if (i == std::string_view::npos) return i;
-                continue;
-            case '{':
-            case '[':
-                ++depth;
-                break;
-            default:
-                if (--depth == 0) return k + 1;
-                break;
-        }
-        i = k + 1;
-    }
-    return std::string_view::npos;
-}
-
-// Reads the top-level structure of the JSON object at the start of `t`
-// without parsing the values. `layout` receives every entry whose value ended;
-// returns true when the object's closing brace was reached.
-bool scan_structure(std::string_view t, BackupLayout& layout) {
-    layout = BackupLayout{};
-    size_t i = skip_blanks(t, 0);
-    if (i >= t.size() || t[i] != '{') return false;
-    i = skip_blanks(t, i + 1);
-    if (i < t.size() && t[i] == '}') {
-        layout.close = i;
-        return true;
-    }
-    while (i < t.size()) {
-        if (t[i] != '"') return false;
-        size_t key_end = skip_string(t, i);
-        if (key_end == std::string_view::npos) return false;
-        auto key = parse_json(t.substr(i, key_end - i));
-        if (!key || !key->is_string()) return false;
-        size_t start = i;
-        i = skip_blanks(t, key_end);
-        if (i >= t.size() || t[i] != ':') return false;
-        i = skip_value(t, skip_blanks(t, i + 1));
-        if (i == std::string_view::npos) return false;
-        layout.keys.push_back(key->get<std::string>());
-        layout.starts.push_back(start);
-        layout.ends.push_back(i);
-        i = skip_blanks(t, i);
-        if (i >= t.size()) return false;
-        if (t[i] == '}') {
-            layout.close = i;
-            return true;
-        }
-        if (t[i] != ',') return false;
-        i = skip_blanks(t, i + 1);
-    }
-    return false;
-}
-
-// A backup file left by an append that was cut short: the old entries, then
-// either the old closing brace or the joining comma, then an unfinished new
-// entry. Returns the entries that are whole, or no value when the file does
-// not look like that.
-std::optional<BackupLayout> recover_cut_short(std::string_view t) {
-    BackupLayout layout;
-    scan_structure(t, layout);
-    // Drop a last entry that only seemed whole (its value cut at a comma).
-    while (!layout.keys.empty()) {
-        size_t n = layout.keys.size() - 1;
-        std::string entry =
-            "{" + std::string(t.substr(layout.starts[n], layout.ends[n] - layout.starts[n])) + "}";
-        if (Json::accept(entry)) break;
-        layout.keys.pop_back();
-        layout.starts.pop_back();
-        layout.ends.pop_back();
-    }
-    if (layout.keys.empty()) return std::nullopt;
-    size_t after = skip_blanks(t, layout.ends.back());
-    if (after >= t.size() || (t[after] != '}' && t[after] != ',')) return std::nullopt;
-    for (size_t k = 0; k + 1 < layout.keys.size(); ++k) {
-        std::string entry =
-            "{" + std::string(t.substr(layout.starts[k], layout.ends[k] - layout.starts[k])) + "}";
-        if (!Json::accept(entry)) return std::nullopt;
-    }
-    layout.close = after;
-    return layout;
-}
-
-fs::path index_path(const fs::path& backup_file) {
-    return backup_index_path(backup_file);
-}
-
 struct FileId {
     std::uint64_t size = 0;
     std::int64_t mtime_ns = 0;
     std::uint64_t inode = 0;
+    mode_t mode = 0;
 };
+
+FileId file_id(const struct stat& st) {
+    return FileId{static_cast<std::uint64_t>(st.st_size),
+                  static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+                  static_cast<std::uint64_t>(st.st_ino), static_cast<mode_t>(st.st_mode & 07777)};
+}
 
 std::optional<FileId> file_id(const fs::path& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-    return FileId{static_cast<std::uint64_t>(st.st_size),
-                  static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
-                  static_cast<std::uint64_t>(st.st_ino)};
+    return file_id(st);
 }
 
+// The index describes the file only while its size, time and inode are
+// those it names; otherwise the file is scanned again.
 std::optional<BackupLayout> load_index(const fs::path& backup_file, const FileId& id) {
-    auto bytes = files::read_file(index_path(backup_file));
+    auto bytes = files::read_file(backup_index_path(backup_file));
     if (!bytes) return std::nullopt;
     auto j = parse_json(*bytes);
     try {
@@ -187,26 +77,32 @@ void save_index(const fs::path& backup_file, const BackupLayout& layout) {
     j["keys"] = layout.keys;
     j["starts"] = layout.starts;
     j["ends"] = layout.ends;
-    // The index only spares a rescan; when it cannot be written, the next
-    // backup rescans the file.
-    if (!files::write_file_atomic(index_path(backup_file), to_file_form(j)).empty()) {
+    // The index only spares a rescan and is checked against the file before
+    // use, so it needs no flush to the disk; when it cannot be written, the
+    // next backup rescans the file.
+    if (!files::write_file_atomic(backup_index_path(backup_file), to_file_form(j),
+                                  files::kUnflushed)
+             .empty()) {
         std::error_code ec;
-        fs::remove(index_path(backup_file), ec);
+        fs::remove(backup_index_path(backup_file), ec);
     }
 }
 
-std::string entry_text(const std::string& key, std::string_view bank_text) {
+std::string key_text(const std::string& key) {
     std::string out;
-    out.reserve(bank_text.size() + key.size() + 8);
     write_json(Json(key), out);
     out += ": ";
-    out += bank_text;
     return out;
 }
 
 Message write_failure(const fs::path& file, const std::string& reason) {
     return error_message("无法写入备份文件：\n" + files::path_text(file) + "\n" + reason +
                          "\n\n本次备份没有完成，数据仍保留在程序中。");
+}
+
+Message examine_failure(const fs::path& file, const std::string& reason) {
+    return error_message("无法读取备份文件：\n" + files::path_text(file) + "\n" + reason +
+                         "\n\n备份文件没有改动，本次备份没有完成；数据仍保留在程序中。");
 }
 
 bool write_all(int fd, std::string_view bytes, off_t offset) {
@@ -222,17 +118,18 @@ bool write_all(int fd, std::string_view bytes, off_t offset) {
     return true;
 }
 
-bool copy_range(int in, int out, off_t from, size_t length, off_t& out_pos) {
+// Copies a stretch of one file into another, in the kernel when it can.
+bool copy_range(int in, files::AtomicFile& out, off_t from, size_t length, off_t& out_pos) {
     while (length > 0) {
         off_t in_pos = from;
-        ssize_t n = ::copy_file_range(in, &in_pos, out, &out_pos, length, 0);
+        ssize_t n = ::copy_file_range(in, &in_pos, out.fd(), &out_pos, length, 0);
         if (n <= 0) {
             if (n < 0 && errno == EINTR) continue;
             // Fall back to plain reads and writes.
             std::string buf(std::min<size_t>(length, 1 << 20), '\0');
             ssize_t r = ::pread(in, buf.data(), buf.size(), from);
-            if (r <= 0) return false;
-            if (!write_all(out, std::string_view(buf.data(), static_cast<size_t>(r)), out_pos))
+            if (r <= 0 ||
+                !out.write_at(std::string_view(buf.data(), static_cast<size_t>(r)), out_pos))
                 return false;
             out_pos += r;
             n = r;
@@ -243,73 +140,82 @@ bool copy_range(int in, int out, off_t from, size_t length, off_t& out_pos) {
     return true;
 }
 
-// Writes a new backup file made of kept entries of the old one plus the new
-// entry, through a temporary file renamed over the old one. Kept entries are
-// copied byte for byte, never parsed.
-Messages rebuild(const fs::path& file, const BackupLayout& old, size_t first_kept,
-                 const std::string& key, std::string_view bank_text) {
-    int in = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return {write_failure(file, std::strerror(errno))};
-    std::string pattern =
-        (file.parent_path() / ("." + file.filename().string() + ".tmp-XXXXXX")).string();
-    int out = ::mkstemp(pattern.data());
-    if (out < 0) {
-        int err = errno;
-        ::close(in);
-        return {write_failure(file, std::strerror(err))};
+// Closes `fd` on a thread of its own when it can: the last close of a
+// replaced file frees its disk space, which the caller need not wait for.
+void release_in_background(int fd) {
+    if (fd < 0) return;
+    try {
+        std::thread([fd] { ::close(fd); }).detach();
+    } catch (const std::system_error&) {
+        ::close(fd);
     }
-    bool ok = ::fchmod(out, 0644) == 0;
+}
 
+// A new backup file holding only the entry, in place of whatever is there.
+Messages write_fresh(const fs::path& file, const std::string& key, std::string_view bank_text,
+                     std::optional<mode_t> mode) {
+    const std::string head = "{" + key_text(key);
+    files::AtomicFile out(file, {.durable = true, .mode = mode});
+    out.write_at(head, 0);
+    out.write_at(bank_text, static_cast<off_t>(head.size()));
+    out.write_at("}", static_cast<off_t>(head.size() + bank_text.size()));
+    std::string err = out.commit();
+    if (!err.empty()) return {write_failure(file, err)};
+    BackupLayout layout;
+    layout.keys = {key};
+    layout.starts = {1};
+    layout.close = head.size() + bank_text.size();
+    layout.ends = {layout.close};
+    save_index(file, layout);
+    return {};
+}
+
+// Writes a new backup file made of the old one's entries, with the entry of
+// the same key replaced by the new one, through a temporary file renamed
+// over the old one. Kept entries are copied byte for byte, never parsed.
+Messages rebuild(const fs::path& file, const BackupLayout& old, const std::string& key,
+                 std::string_view bank_text, mode_t mode) {
+    int in = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return {examine_failure(file, std::strerror(errno))};
+    files::AtomicFile out(file, {.durable = true, .mode = mode});
     BackupLayout layout;
     off_t pos = 0;
     auto put = [&](std::string_view text) {
-        ok = ok && write_all(out, text, pos);
+        out.write_at(text, pos);
         pos += static_cast<off_t>(text.size());
     };
+    bool ok = true;
+    bool placed = false;
     auto begin_entry = [&](const std::string& entry_key) {
         if (!layout.keys.empty()) put(", ");
         layout.keys.push_back(entry_key);
         layout.starts.push_back(static_cast<size_t>(pos));
     };
-    const std::string new_entry = entry_text(key, bank_text);
-    bool placed = false;
     put("{");
-    for (size_t i = first_kept; ok && i < old.keys.size(); ++i) {
+    for (size_t i = 0; ok && i < old.keys.size(); ++i) {
         begin_entry(old.keys[i]);
         if (old.keys[i] == key) {
-            put(new_entry);
+            put(key_text(key));
+            put(bank_text);
             placed = true;
         } else {
-            ok = ok && copy_range(in, out, static_cast<off_t>(old.starts[i]),
-                                  old.ends[i] - old.starts[i], pos);
+            ok = copy_range(in, out, static_cast<off_t>(old.starts[i]), old.ends[i] - old.starts[i],
+                            pos);
         }
         layout.ends.push_back(static_cast<size_t>(pos));
     }
     if (!placed) {
         begin_entry(key);
-        put(new_entry);
+        put(key_text(key));
+        put(bank_text);
         layout.ends.push_back(static_cast<size_t>(pos));
     }
     layout.close = static_cast<size_t>(pos);
     put("}");
-    int err = errno;
-    if (ok && ::fsync(out) != 0) {
-        ok = false;
-        err = errno;
-    }
     ::close(in);
-    if (::close(out) != 0 && ok) {
-        ok = false;
-        err = errno;
-    }
-    if (ok && ::rename(pattern.c_str(), file.c_str()) != 0) {
-        ok = false;
-        err = errno;
-    }
-    if (!ok) {
-        ::unlink(pattern.c_str());
-        return {write_failure(file, std::strerror(err ? err : EIO))};
-    }
+    std::string err = out.commit();
+    if (!ok && err.empty()) err = std::strerror(EIO);
+    if (!err.empty()) return {write_failure(file, err)};
     save_index(file, layout);
     return {};
 }
@@ -317,15 +223,17 @@ Messages rebuild(const fs::path& file, const BackupLayout& old, size_t first_kep
 // Adds the entry at the end of the file in place: the new bytes go after the
 // closing brace, then that brace becomes the comma that joins them. Old
 // entries are never touched, so an append cut short by a crash leaves them
-// whole, and the next backup recovers them (recover_cut_short).
+// whole, and the next start-up or backup cuts the rest away.
 Messages append_in_place(const fs::path& file, BackupLayout layout, const std::string& key,
                          std::string_view bank_text) {
     int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0) return {write_failure(file, std::strerror(errno))};
-    std::string tail = " " + entry_text(key, bank_text) + "}";
-    auto close_at = static_cast<off_t>(layout.close);
-    bool ok =
-        write_all(fd, tail, close_at + 1) && write_all(fd, ",", close_at) && ::fdatasync(fd) == 0;
+    const std::string head = " " + key_text(key);
+    const auto close_at = static_cast<off_t>(layout.close);
+    bool ok = write_all(fd, head, close_at + 1) &&
+              write_all(fd, bank_text, close_at + 1 + static_cast<off_t>(head.size())) &&
+              write_all(fd, "}", close_at + 1 + static_cast<off_t>(head.size() + bank_text.size()));
+    ok = ok && write_all(fd, ",", close_at) && ::fdatasync(fd) == 0;
     int err = errno;
     if (::close(fd) != 0 && ok) {
         ok = false;
@@ -334,41 +242,64 @@ Messages append_in_place(const fs::path& file, BackupLayout layout, const std::s
     if (!ok) return {write_failure(file, std::strerror(err))};
     layout.keys.push_back(key);
     layout.starts.push_back(layout.close + 2);
-    layout.close = layout.close + tail.size();
+    layout.close = layout.close + 1 + head.size() + bank_text.size();
     layout.ends.push_back(layout.close);
     save_index(file, layout);
     return {};
 }
 
-Messages write_fresh(const fs::path& file, const std::string& key, std::string_view bank_text) {
-    std::string text = "{" + entry_text(key, bank_text) + "}";
-    std::string err = files::write_file_atomic(file, text);
-    if (!err.empty()) return {write_failure(file, err)};
-    BackupLayout layout;
-    layout.keys = {key};
-    layout.starts = {1};
-    layout.close = text.size() - 1;
-    layout.ends = {layout.close};
-    save_index(file, layout);
-    return {};
+// Cuts away an append that was cut short, leaving the whole entries before
+// it: first their closing brace, then the end of the file.
+bool cut_unfinished_append(const fs::path& file, BackupLayout& layout) {
+    int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = write_all(fd, "}", static_cast<off_t>(layout.close)) &&
+              ::ftruncate(fd, static_cast<off_t>(layout.close + 1)) == 0 && ::fdatasync(fd) == 0;
+    ::close(fd);
+    if (ok) save_index(file, layout);
+    return ok;
+}
+
+// The layout of the backup file as it stands: from the index when it is
+// current, else by reading the file. `cut_short` tells of an append cut
+// short; `unreadable` of a file that is not a backup file at all.
+struct Examined {
+    std::optional<BackupLayout> layout;
+    bool from_index = false;
+    bool cut_short = false;
+    bool unreadable = false;
+    std::string error;  // the file could not be read
+};
+
+Examined examine(const fs::path& file, const FileId& id) {
+    Examined out;
+    out.layout = load_index(file, id);
+    out.from_index = out.layout.has_value();
+    if (out.from_index) return out;
+    std::error_code ec;
+    auto bytes = files::read_file(file, ec);
+    if (!bytes) {
+        out.error = ec.message();
+        return out;
+    }
+    out.layout = scan_backup(*bytes);
+    if (!out.layout) {
+        out.layout = read_backup_layout(*bytes);
+        out.cut_short = out.layout.has_value();
+        out.unreadable = !out.cut_short;
+    }
+    return out;
 }
 
 }  // namespace
 
-std::optional<BackupLayout> scan_backup(std::string_view text) {
-    if (!Json::accept(text)) return std::nullopt;
-    BackupLayout layout;
-    if (!scan_structure(text, layout)) return std::nullopt;
-    return layout;
-}
-
-std::optional<BackupLayout> read_backup_layout(std::string_view text) {
-    if (auto layout = scan_backup(text)) return layout;
-    return recover_cut_short(text);
-}
-
 fs::path backup_index_path(const fs::path& backup_file) {
     return backup_file.parent_path() / ("." + backup_file.filename().string() + ".index");
+}
+
+fs::path earlier_backup_path(const fs::path& backup_file) {
+    return backup_file.parent_path() /
+           (backup_file.stem().string() + "(较早)" + backup_file.extension().string());
 }
 
 std::string backup_time_key() {
@@ -388,52 +319,66 @@ std::string backup_time_key() {
 
 Messages add_backup_entry(const fs::path& file, const std::string& key,
                           std::string_view bank_text) {
-    auto id = file_id(file);
-    if (!id) return write_fresh(file, key, bank_text);
-
-    std::optional<BackupLayout> layout = load_index(file, *id);
-    bool trailing = false;
-    Messages messages;
-    if (!layout) {
-        auto bytes = files::read_file(file);
-        if (bytes) layout = scan_backup(*bytes);
-        if (bytes && !layout) {
-            layout = recover_cut_short(*bytes);
-            trailing = layout.has_value();
-        }
-        if (!layout) {
-            // Unreadable: keep it, bytes unchanged, and start a new file.
-            fs::path aside =
-                file.parent_path() / (file.stem().string() + "(无法读取 " + key.substr(0, 19) +
-                                      ")" + file.extension().string());
-            std::error_code ec;
-            fs::rename(file, aside, ec);
-            if (ec)
-                return {write_failure(file, "备份文件无法读取，也无法改名保存：" + ec.message())};
-            // A notice, not a failure: the entry is still written below.
-            messages.push_back(Message{Message::Kind::warning, "提醒",
-                                       "备份文件无法读取，已原样改名保存为：\n" +
-                                           files::path_text(aside) +
-                                           "\n\n新的备份文件从本次备份开始。"});
-            Messages fresh = write_fresh(file, key, bank_text);
-            messages.insert(messages.end(), fresh.begin(), fresh.end());
-            return messages;
-        }
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) {
+        if (errno != ENOENT) return {examine_failure(file, std::strerror(errno))};
+        return write_fresh(file, key, bank_text, std::nullopt);
     }
-
-    size_t count = layout->keys.size();
-    bool same_key = std::find(layout->keys.begin(), layout->keys.end(), key) != layout->keys.end();
-    if (count == 0) return write_fresh(file, key, bank_text);
-    if (count > kBackupsKeptBeforeNew || same_key || trailing) {
-        size_t first_kept = count > kBackupsKeptBeforeNew ? count - kBackupsKeptBeforeNew : 0;
-        return rebuild(file, *layout, first_kept, key, bank_text);
+    const FileId id = file_id(st);
+    Examined found = examine(file, id);
+    if (!found.error.empty()) return {examine_failure(file, found.error)};
+    if (found.unreadable) {
+        // Not a backup file: keep it, bytes unchanged, and start a new one.
+        std::error_code ec;
+        fs::path aside = files::move_aside(file, "无法读取 " + key.substr(0, 19), ec);
+        if (aside.empty())
+            return {write_failure(file, "备份文件无法读取，也无法改名保存：" + ec.message())};
+        // A notice, not a failure: the entry is still written below.
+        Messages messages{Message{Message::Kind::warning, "提醒",
+                                  "备份文件无法读取，已原样改名保存为：\n" +
+                                      files::path_text(aside) +
+                                      "\n\n新的备份文件从本次备份开始。"}};
+        Messages fresh = write_fresh(file, key, bank_text, id.mode);
+        messages.insert(messages.end(), fresh.begin(), fresh.end());
+        return messages;
     }
-    return append_in_place(file, *layout, key, bank_text);
+    BackupLayout& layout = *found.layout;
+    if (found.cut_short && !cut_unfinished_append(file, layout))
+        return {write_failure(file, std::strerror(errno))};
+
+    if (layout.keys.empty()) return write_fresh(file, key, bank_text, id.mode);
+    if (layout.keys.size() >= kBackupEntriesMax) {
+        // Full: the whole file becomes the earlier backup file, in one step.
+        // Freeing the disk space of the earlier file it replaces takes long
+        // for a large one (a quarter second per 300 MB); held open across
+        // the rename, that file is freed in the background instead.
+        const fs::path earlier = earlier_backup_path(file);
+        int replaced = ::open(earlier.c_str(), O_RDONLY | O_CLOEXEC);
+        const bool renamed = ::rename(file.c_str(), earlier.c_str()) == 0;
+        const int rename_error = errno;
+        release_in_background(replaced);
+        if (!renamed) return {write_failure(file, std::strerror(rename_error))};
+        return write_fresh(file, key, bank_text, id.mode);
+    }
+    if (std::find(layout.keys.begin(), layout.keys.end(), key) != layout.keys.end())
+        return rebuild(file, layout, key, bank_text, id.mode);
+    return append_in_place(file, std::move(layout), key, bank_text);
 }
 
 Messages 备份数据(const AppState& state) {
-    return add_backup_entry(backup_path(state), backup_time_key(),
-                            to_file_form(state.data_bank_施肥));
+    if (!state.write_refused.empty()) return {not_written(state)};
+    return add_backup_entry(backup_path(state), backup_time_key(), bank_file_form(state));
+}
+
+void repair_backup_file(const fs::path& file) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) return;
+    Examined found = examine(file, file_id(st));
+    if (!found.layout || found.from_index) return;
+    if (found.cut_short)
+        cut_unfinished_append(file, *found.layout);
+    else
+        save_index(file, *found.layout);  // the next backup need not scan it
 }
 
 }  // namespace store

@@ -1,11 +1,14 @@
 #include "store/json_form.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "calc/numbers.h"
 
@@ -151,32 +154,8 @@ void write_string(std::string_view s, Buffer& out) {
     out.commit(o);
 }
 
-void write_value(const Json& value, Buffer& out) {
+void write_scalar(const Json& value, Buffer& out) {
     switch (value.type()) {
-        case Json::value_t::object: {
-            out.put('{');
-            bool first = true;
-            for (auto it = value.begin(); it != value.end(); ++it) {
-                if (!first) out.put(", ");
-                first = false;
-                write_string(it.key(), out);
-                out.put(": ");
-                write_value(it.value(), out);
-            }
-            out.put('}');
-            break;
-        }
-        case Json::value_t::array: {
-            out.put('[');
-            bool first = true;
-            for (const auto& item : value) {
-                if (!first) out.put(", ");
-                first = false;
-                write_value(item, out);
-            }
-            out.put(']');
-            break;
-        }
         case Json::value_t::string:
             write_string(value.get_ref<const std::string&>(), out);
             break;
@@ -204,11 +183,45 @@ void write_value(const Json& value, Buffer& out) {
             }
             break;
         }
-        case Json::value_t::null:
-        case Json::value_t::discarded:
-        case Json::value_t::binary:
+        default:
             out.put("null");
             break;
+    }
+}
+
+// Lists and objects are walked with a stack of their own, not by recursion.
+void write_value(const Json& root, Buffer& out) {
+    struct Open {
+        const Json* container;
+        Json::const_iterator next;
+    };
+    std::vector<Open> open;
+    const Json* value = &root;
+    while (true) {
+        if (value != nullptr) {
+            if (value->is_object() || value->is_array()) {
+                out.put(value->is_object() ? '{' : '[');
+                open.push_back({value, value->cbegin()});
+            } else {
+                write_scalar(*value, out);
+            }
+            value = nullptr;
+        }
+        if (open.empty()) return;
+        Open& top = open.back();
+        const bool object = top.container->is_object();
+        if (top.next == top.container->cend()) {
+            out.put(object ? '}' : ']');
+            open.pop_back();
+            continue;
+        }
+        if (top.next != top.container->cbegin()) out.put(", ");
+        if (object) {
+            write_string(top.next.key(), out);
+            out.put(": ");
+        }
+        value = &top.next.value();
+        ++top.next;
     }
 }
 
@@ -226,10 +239,88 @@ std::string to_file_form(const Json& value) {
     return std::string(buffer.view());
 }
 
-std::optional<Json> parse_json(std::string_view text) {
+bool nests_deeper_than(std::string_view text, std::size_t max_depth) {
+    std::size_t depth = 0;
+    const std::size_t n = text.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        switch (text[i]) {
+            case '"':
+                for (++i; i < n && text[i] != '"'; ++i)
+                    if (text[i] == '\\') ++i;
+                break;
+            case '[':
+            case '{':
+                if (++depth > max_depth) return true;
+                break;
+            case ']':
+            case '}':
+                if (depth > 0) --depth;
+                break;
+            default:
+                break;
+        }
+    }
+    return false;
+}
+
+std::optional<Json> parse_json(std::string_view text, std::size_t max_depth) {
+    if (nests_deeper_than(text, max_depth)) return std::nullopt;
     Json result = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
     if (result.is_discarded()) return std::nullopt;
     return result;
+}
+
+namespace {
+
+// Integers are one kind, whether read as signed or unsigned: they are
+// written alike.
+Json::value_t kind(const Json& v) {
+    return v.is_number_unsigned() ? Json::value_t::number_integer : v.type();
+}
+
+// Values of one kind that are not lists or objects.
+bool same_scalar(const Json& x, const Json& y) {
+    if (x.is_string()) return *x.get_ptr<const std::string*>() == *y.get_ptr<const std::string*>();
+    if (x.is_number_float())
+        // Bit for bit: 0.0 and -0.0 are written differently.
+        return std::bit_cast<std::uint64_t>(*x.get_ptr<const double*>()) ==
+               std::bit_cast<std::uint64_t>(*y.get_ptr<const double*>());
+    if (x.is_number_integer() && x.is_number_unsigned() != y.is_number_unsigned()) {
+        const Json& s = x.is_number_unsigned() ? y : x;
+        const Json& u = x.is_number_unsigned() ? x : y;
+        return s.get<std::int64_t>() >= 0 &&
+               static_cast<std::uint64_t>(s.get<std::int64_t>()) == u.get<std::uint64_t>();
+    }
+    return x == y;
+}
+
+}  // namespace
+
+bool identical(const Json& a, const Json& b) {
+    if (kind(a) != kind(b)) return false;
+    if (!a.is_structured()) return same_scalar(a, b);
+    // Pairs of lists or objects of one kind still to compare; the list is
+    // kept between calls, as a save compares thousands of records.
+    thread_local std::vector<std::pair<const Json*, const Json*>> pending;
+    pending.clear();
+    pending.emplace_back(&a, &b);
+    while (!pending.empty()) {
+        auto [x, y] = pending.back();
+        pending.pop_back();
+        if (x->size() != y->size()) return false;
+        const bool object = x->is_object();
+        for (auto i = x->cbegin(), j = y->cbegin(); i != x->cend(); ++i, ++j) {
+            if (object && i.key() != j.key()) return false;
+            const Json& p = i.value();
+            const Json& q = j.value();
+            if (kind(p) != kind(q)) return false;
+            if (p.is_structured())
+                pending.emplace_back(&p, &q);
+            else if (!same_scalar(p, q))
+                return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace store

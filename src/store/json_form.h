@@ -3,6 +3,7 @@
 // as integers and reals in their shortest form ("450.0", "1e-05").
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,12 +14,29 @@ namespace store {
 
 using calc::Json;
 
-// Appends the file form of `value` to `out`.
+// The deepest nesting of lists and objects that a file read as JSON may
+// hold. The data bank needs six levels; the limit keeps the recursion of
+// comparing, copying and writing values well inside the stack, whatever a
+// file holds.
+inline constexpr std::size_t kMaxJsonDepth = 64;
+
+// Appends the file form of `value` to `out`. Lists and objects are written
+// without recursion, so any depth is safe.
 void write_json(const Json& value, std::string& out);
 std::string to_file_form(const Json& value);
 
 // Parses any valid JSON text (UTF-8, with or without escapes); no value when
-// the text is not valid JSON.
-std::optional<Json> parse_json(std::string_view text);
+// the text is not valid JSON or nests lists and objects deeper than
+// `max_depth` (the top-level value counts as one).
+std::optional<Json> parse_json(std::string_view text, std::size_t max_depth = kMaxJsonDepth);
+
+// True when `text` opens more than `max_depth` lists and objects one inside
+// the other (outside strings), whether or not it is valid JSON.
+bool nests_deeper_than(std::string_view text, std::size_t max_depth);
+
+// The same value in the same form: the same kinds (1 and 1.0 differ; a
+// signed and an unsigned 1 do not), keys in the same order, reals with the
+// same bits; so their file forms are the same. Compares without recursion.
+bool identical(const Json& a, const Json& b);
 
 }  // namespace store

@@ -4,6 +4,7 @@
 
 #include "files/files.h"
 #include "store/backup.h"
+#include "store/data_bank.h"
 #include "store/json_form.h"
 
 namespace store {
@@ -11,35 +12,42 @@ namespace store {
 namespace fs = std::filesystem;
 namespace {
 
-// The file's text and layout; no value when it is missing or unreadable.
-struct BackupText {
-    std::string text;
-    BackupLayout layout;
+// What one backup file offers: nothing when it is missing, else its keys
+// (none when it cannot be read) and, when asked for, one entry.
+struct FileRead {
+    bool exists = false;
+    bool readable = false;
+    std::vector<std::string> keys;
+    std::optional<Json> entry;  // the entry asked for, when it is an object
 };
 
-std::optional<BackupText> read_backup(const fs::path& file) {
-    auto bytes = files::read_file(file);
-    if (!bytes) return std::nullopt;
+// Only the entry asked for is parsed, not the whole file. A key found twice
+// counts as JSON readers take it: the last one.
+FileRead read_backup(const fs::path& file, const std::string* wanted) {
+    FileRead out;
+    std::error_code ec;
+    auto bytes = files::read_file(file, ec);
+    out.exists = bytes || ec != std::errc::no_such_file_or_directory;
+    if (!bytes) return out;
     auto layout = read_backup_layout(*bytes);
-    if (!layout) return std::nullopt;
-    return BackupText{std::move(*bytes), std::move(*layout)};
+    if (!layout) return out;
+    out.readable = true;
+    for (size_t i = layout->keys.size(); wanted && i-- > 0;) {
+        if (layout->keys[i] != *wanted) continue;
+        std::string one = "{";
+        one.append(*bytes, layout->starts[i], layout->ends[i] - layout->starts[i]);
+        one += "}";
+        auto parsed = parse_json(one, kMaxJsonDepth + 1);  // one level for the key
+        if (parsed && parsed->size() == 1 && parsed->begin().value().is_object())
+            out.entry = std::move(parsed->begin().value());
+        break;
+    }
+    out.keys = std::move(layout->keys);
+    return out;
 }
 
-// Only the one entry is parsed, not the whole file. A key found twice counts
-// as JSON readers take it: the last one.
-std::optional<Json> entry_of(const BackupText& backup, const std::string& key) {
-    const BackupLayout& l = backup.layout;
-    for (size_t i = l.keys.size(); i-- > 0;) {
-        if (l.keys[i] != key) continue;
-        std::string one = "{";
-        one.append(backup.text, l.starts[i], l.ends[i] - l.starts[i]);
-        one += "}";
-        auto parsed = parse_json(one);
-        if (!parsed || parsed->size() != 1 || !parsed->begin().value().is_object())
-            return std::nullopt;
-        return std::move(parsed->begin().value());
-    }
-    return std::nullopt;
+bool holds(const FileRead& read, const std::string& key) {
+    return std::find(read.keys.begin(), read.keys.end(), key) != read.keys.end();
 }
 
 Message not_restored(const std::string& text) {
@@ -49,32 +57,36 @@ Message not_restored(const std::string& text) {
 }  // namespace
 
 std::vector<std::string> backup_keys(const fs::path& backup_file) {
-    auto backup = read_backup(backup_file);
-    if (!backup) return {};
-    return std::move(backup->layout.keys);
+    std::vector<std::string> keys = read_backup(backup_file, nullptr).keys;
+    std::vector<std::string> all;
+    // A key in both files names the newer entry; it is listed once.
+    for (std::string& key : read_backup(earlier_backup_path(backup_file), nullptr).keys)
+        if (std::find(keys.begin(), keys.end(), key) == keys.end()) all.push_back(std::move(key));
+    all.insert(all.end(), keys.begin(), keys.end());
+    return all;
 }
 
 std::optional<Json> backup_entry(const fs::path& backup_file, const std::string& key) {
-    auto backup = read_backup(backup_file);
-    if (!backup) return std::nullopt;
-    return entry_of(*backup, key);
+    FileRead current = read_backup(backup_file, &key);
+    if (holds(current, key)) return std::move(current.entry);
+    return read_backup(earlier_backup_path(backup_file), &key).entry;
 }
 
 Outcome 数据还原(AppState& state, const std::string& date_time) {
     const fs::path file = backup_path(state);
-    std::error_code ec;
-    const bool exists = fs::exists(file, ec);
-    auto backup = exists ? read_backup(file) : std::nullopt;
-    if (exists && !backup)
-        return {false, not_restored("备份文件无法读取：\n" + files::path_text(file))};
-
-    const bool named = backup && std::find(backup->layout.keys.begin(), backup->layout.keys.end(),
-                                           date_time) != backup->layout.keys.end();
-    if (!named) {
+    FileRead found = read_backup(file, &date_time);
+    std::string unreadable = found.exists && !found.readable ? files::path_text(file) : "";
+    if (!holds(found, date_time)) {
+        const fs::path earlier = earlier_backup_path(file);
+        found = read_backup(earlier, &date_time);
+        if (found.exists && !found.readable) unreadable = files::path_text(earlier);
+    }
+    if (!holds(found, date_time)) {
+        if (!unreadable.empty()) return {false, not_restored("备份文件无法读取：\n" + unreadable)};
         if (date_time.empty()) return {false, not_restored("没有选择备份记录。")};
         return {false, not_restored("备份记录“" + date_time + "”不存在。")};
     }
-    auto entry = entry_of(*backup, date_time);
+    std::optional<Json>& entry = found.entry;
     if (!entry) return {false, not_restored("备份记录“" + date_time + "”无法读取。")};
 
     state.data_bank_施肥 = std::move(*entry);
@@ -97,7 +109,16 @@ Outcome 清空备份(const fs::path& backup_file) {
     // file it names has changed.
     std::error_code ec;
     fs::remove(backup_index_path(backup_file), ec);
+    const fs::path earlier = earlier_backup_path(backup_file);
+    if (!fs::remove(earlier, ec) && ec)
+        return {false, error_message("无法删除较早的备份文件：\n" + files::path_text(earlier) +
+                                     "\n" + ec.message())};
     return {true, Message{Message::Kind::information, "清空数据", "备份数据已清空！"}};
+}
+
+Outcome 清空备份(const AppState& state) {
+    if (!state.write_refused.empty()) return {false, not_written(state)};
+    return 清空备份(fs::path(backup_path(state)));
 }
 
 }  // namespace store

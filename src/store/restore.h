@@ -12,13 +12,14 @@
 
 namespace store {
 
-// The keys of the backup file in file order, oldest first; none when the file
-// is missing or unreadable. When the last backup was cut short, the keys of
-// the whole entries before it.
+// The keys of the earlier backup file and then of the backup file, each in
+// file order, so oldest first; none of a file that is missing or unreadable.
+// When the last backup was cut short, the keys of the whole entries before
+// it.
 std::vector<std::string> backup_keys(const std::filesystem::path& backup_file);
 
-// The data bank kept under `key`, or no value when the file is missing or
-// unreadable, holds no such key, or holds no object under it.
+// The data bank kept under `key` in the backup file, or else in the earlier
+// backup file; no value when neither holds an object under that key.
 std::optional<Json> backup_entry(const std::filesystem::path& backup_file, const std::string& key);
 
 // What an operation did and the message that tells the user.
@@ -35,8 +36,11 @@ struct Outcome {
 Outcome 数据还原(AppState& state, const std::string& date_time);
 
 // Writes an empty JSON object to the backup file (creating it if needed) in
-// one step. The message: "清空数据" / "备份数据已清空！", or an error when the
-// file could not be written; the file is then as it was.
+// one step and removes the earlier backup file. The message: "清空数据" /
+// "备份数据已清空！", or an error when a file could not be written or removed.
 Outcome 清空备份(const std::filesystem::path& backup_file);
+// The same for the backup file of `state`; nothing is written when the data
+// folder may not be written in this run.
+Outcome 清空备份(const AppState& state);
 
 }  // namespace store

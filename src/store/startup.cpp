@@ -4,6 +4,9 @@
 #include <ctime>
 
 #include "files/files.h"
+#include "store/backup.h"
+#include "store/data_bank.h"
+#include "store/folder_lock.h"
 #include "store/json_form.h"
 
 namespace store {
@@ -23,20 +26,18 @@ std::string local_stamp() {
 // Moves an unreadable data bank out of the way, bytes unchanged, so that the
 // next save cannot overwrite it. Returns the new path, or empty on failure.
 fs::path move_aside(const fs::path& file) {
-    std::string stem = file.stem().string();
-    std::string ext = file.extension().string();
-    std::string stamp = local_stamp();
-    for (int n = 1; n < 1000; ++n) {
-        std::string name =
-            stem + "(无法读取 " + stamp + (n > 1 ? " " + std::to_string(n) : "") + ")" + ext;
-        fs::path target = file.parent_path() / name;
-        std::error_code ec;
-        if (fs::exists(target, ec)) continue;
-        fs::rename(file, target, ec);
-        if (!ec) return target;
-        return {};
-    }
-    return {};
+    std::error_code ec;
+    return files::move_aside(file, "无法读取 " + local_stamp(), ec);
+}
+
+// The data bank file could not even be examined (a permission or network
+// error): it may hold everything, so this run must not replace it.
+Message not_examined(AppState& state, const fs::path& bank_file, const std::string& reason) {
+    std::string text = "数据文件无法读取：\n" + files::path_text(bank_file) + "\n" + reason;
+    if (state.write_refused.empty()) state.write_refused = text;
+    return error_message(text +
+                         "\n\n程序将从初始数据开始，本次运行不会写入数据文件夹。"
+                         "请检查该文件和文件夹后重新启动本程序。");
 }
 
 }  // namespace
@@ -64,9 +65,11 @@ Messages load_data_bank(AppState& state) {
     state.data_bank_施肥 = Json::object();
     fs::path bank_file = state.data_path_施肥;
     std::error_code ec;
-    if (fs::exists(bank_file, ec)) {
-        auto bytes = files::read_file(bank_file);
-        std::optional<Json> parsed = bytes ? parse_json(*bytes) : std::nullopt;
+    auto bytes = files::read_file(bank_file, ec);
+    if (!bytes && ec != std::errc::no_such_file_or_directory && ec != std::errc::is_a_directory) {
+        messages.push_back(not_examined(state, bank_file, ec.message()));
+    } else if (bytes) {
+        std::optional<Json> parsed = parse_json(*bytes);
         if (parsed && parsed->is_object()) {
             state.data_bank_施肥 = std::move(*parsed);
         } else {
@@ -78,8 +81,13 @@ Messages load_data_bank(AppState& state) {
                        "\n\n程序将从初始数据开始。较早的数据保存在备份文件“" +
                        files::path_text(backup_path(state)) + "”中，可用“还原数据”找回。";
             } else {
+                // Left where it is, it must not be overwritten by a save.
+                if (state.write_refused.empty())
+                    state.write_refused =
+                        "数据文件无法读取，也无法改名保存：\n" + files::path_text(bank_file);
                 text = "数据文件无法读取，也无法改名保存：\n" + files::path_text(bank_file) +
-                       "\n\n请先把这个文件复制到别处再继续使用。较早的数据保存在备份文件“" +
+                       "\n\n本次运行不会写入数据文件夹。请先把这个文件复制到别处，"
+                       "再重新启动本程序。较早的数据保存在备份文件“" +
                        files::path_text(backup_path(state)) + "”中。";
             }
             messages.push_back(error_message(std::move(text)));
@@ -129,6 +137,16 @@ Messages 启动(AppState& state, const fs::path& home, const fs::path& install_d
     state.data_path_施肥 = files::path_text(data_folder / "data_bank_施肥.txt");
     state.data_path_施肥_pre = files::path_text(install_dir / "data_bank_施肥(begin).txt");
     state.record_path = files::path_text(data_folder / "当前记录位置备份.txt");
+
+    // One program at a time writes to the data folder. Holding its lock, this
+    // one clears what an interrupted save of an earlier run left behind.
+    Messages lock = lock_data_folder(state);
+    messages.insert(messages.end(), lock.begin(), lock.end());
+    if (state.write_refused.empty()) {
+        files::remove_leftover_temporaries(data_folder, data_folder_file_names());
+        repair_backup_file(backup_path(state));
+    }
+    state.save_cache = std::make_shared<SaveCache>();
 
     // 6. The data bank.
     Messages load = load_data_bank(state);

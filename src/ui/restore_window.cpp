@@ -85,7 +85,7 @@ void 还原窗体类::取消_button() {
 
 void 还原窗体类::清空备份() {
     if (!dialogs_.question("提醒", "是否清空备份数据？")) return;
-    store::Outcome outcome = store::清空备份(store::backup_path(state_));
+    store::Outcome outcome = store::清空备份(state_);
     dialogs_.show(outcome.message);
     if (!outcome.done) return;
     history_->clear();

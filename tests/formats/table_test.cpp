@@ -9,7 +9,9 @@
 #include "calc/json.h"
 #include "formats/table.h"
 #include "formats/xlsx_writer.h"
+#include "records/record_import.h"
 #include "records/soil_import.h"
+#include "store/app_state.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -133,6 +135,37 @@ TEST(Tables, CsvCells) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(Json(parse_csv(c.text)), c.rows);
+    }
+}
+
+// Crafted workbooks (tests/data/hostile/make-fixtures.py) and workbooks the
+// fuzzers found (tests/data/fuzz/): what they declare or unpack to never
+// sets the memory or the stack used, and a library that fails on them does
+// so in a process of its own. Each is refused with its reason, and the
+// import then adds nothing.
+TEST(Tables, HostileWorkbooksAreRefusedWithAReason) {
+    struct Case {
+        std::string file;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"hostile/far-cell.xlsx", reason::sheet_too_large(1048576, 16384)},
+        {"hostile/bomb.xlsx", reason::part_ratio("xl/worksheets/sheet1.xml")},
+        {"hostile/deep-runs.xlsx", reason::part_too_deep("xl/sharedStrings.xml")},
+        {"hostile/declared-size.xlsx", reason::part_too_large("xl/worksheets/sheet1.xml")},
+        {"fuzz/xls/freexl-overread.xls", reason::not_xls},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::string path = (source_dir() / "tests/data" / c.file).string();
+        records::ImportOutcome outcome = records::read_soil_file(path);
+        EXPECT_EQ(outcome.reason, c.reason);
+        EXPECT_TRUE(outcome.records.empty());
+        store::AppState state;
+        const Json before = state.data_bank_施肥;
+        EXPECT_EQ(records::renew_data(state, outcome.records), 0u);
+        EXPECT_EQ(state.data_bank_施肥, before);
+        EXPECT_EQ(state.data_change, 0);
     }
 }
 

@@ -147,6 +147,14 @@ TEST(SoilImport, TextFilesAndFailures) {
         {"numbers.txt", "[1, 2]", Json::array(), reason::no_objects},
         {"empty.txt", "[]", Json::array(), reason::no_objects},
         {"latin1.txt", "[\"\xE9\"]", Json::array(), reason::not_utf8},
+        // The list, a record and 14 lists inside it are 16 levels; one more
+        // is refused, and so is nesting that would overflow the stack.
+        {"deep16.txt", "[{\"x\": " + std::string(14, '[') + std::string(14, ']') + "}]",
+         J(R"([{"x": [[[[[[[[[[[[[[]]]]]]]]]]]]]]}])"), ""},
+        {"deep17.txt", "[{\"x\": " + std::string(15, '[') + std::string(15, ']') + "}]",
+         Json::array(), reason::too_deep},
+        {"deep.txt", std::string(100000, '[') + std::string(100000, ']'), Json::array(),
+         reason::too_deep},
         {"notes.doc", "省,氮\n山东,1\n", Json::array(), reason::kind},
         {"table.csv.xlsx", "省,氮\n山东,1\n", Json::array(), reason::not_xlsx},
         {"table.xls", "省,氮\n山东,1\n", Json::array(), reason::not_xls},

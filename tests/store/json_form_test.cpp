@@ -49,4 +49,54 @@ TEST(JsonFileForm, ReaderAcceptsAnyValidJson) {
     EXPECT_FALSE(store::parse_json("{} trailing"));
 }
 
+// Lists and objects nested deeper than a data bank ever needs are refused
+// when read, wherever the nesting sits; the writer and the comparison need
+// no stack for depth.
+TEST(JsonFileForm, NestingIsBoundedWhenReadAndSafeWhenWritten) {
+    auto nested = [](size_t depth, const std::string& inside) {
+        return std::string(depth, '[') + inside + std::string(depth, ']');
+    };
+    EXPECT_TRUE(store::parse_json(nested(store::kMaxJsonDepth, "")));
+    EXPECT_FALSE(store::parse_json(nested(store::kMaxJsonDepth + 1, "")));
+    EXPECT_FALSE(store::parse_json("{\"a\": " + nested(200000, "1") + "}"));
+    EXPECT_FALSE(store::parse_json(std::string(200000, '[')));  // not even JSON
+    // Brackets inside texts are no nesting.
+    EXPECT_TRUE(store::parse_json("[\"" + std::string(1000, '[') + "\\\"{\"]"));
+
+    Json deep = Json::array();
+    Json* inner = &deep;
+    for (int i = 0; i < 200000; ++i) {
+        inner->push_back(Json::array());
+        inner = &inner->back();
+    }
+    inner->push_back(1);
+    EXPECT_EQ(store::to_file_form(deep), nested(200001, "1"));
+    EXPECT_TRUE(store::identical(deep, deep));
+}
+
+TEST(JsonFileForm, IdenticalMeansTheSameFileForm) {
+    struct Case {
+        const char* a;
+        const char* b;
+        bool same;
+    };
+    const Case cases[] = {
+        {R"({"a": 1, "b": [1.5, "x", null]})", R"({"a": 1, "b": [1.5, "x", null]})", true},
+        {"1", "1.0", false},
+        {"[1, -1]", "[1, -1]", true},  // signed and unsigned below
+        {"0.0", "-0.0", false},
+        {R"({"a": 1, "b": 2})", R"({"b": 2, "a": 1})", false},
+        {"[1, [2]]", "[1, [2, 3]]", false},
+        {R"([{"a": true}])", R"([{"a": false}])", false},
+        {"[]", "{}", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+        Json a = Json::parse(c.a), b = Json::parse(c.b);
+        if (a.is_array() && !a.empty() && a[0].is_number_unsigned()) a[0] = std::int64_t{1};
+        EXPECT_EQ(store::identical(a, b), c.same);
+        EXPECT_EQ(store::to_file_form(a) == store::to_file_form(b), c.same);
+    }
+}
+
 }  // namespace

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <functional>
+#include <set>
 
 #include "store/backup.h"
 #include "store/data_bank.h"
 #include "store/json_form.h"
+#include "store/restore.h"
 #include "store/startup.h"
 #include "support/temp_dir.h"
 
@@ -68,6 +73,61 @@ TEST_F(SaveOperation, FailedWritesAreReportedByFileAndDataStaysInMemory) {
     EXPECT_EQ(state.data_bank_施肥["土壤养分"][0]["省"], "山东");
 }
 
+TEST_F(SaveOperation, NothingIsWrittenWhileWritingIsRefused) {
+    state.write_refused = "数据文件夹正由另一个程序使用：主机 vm，进程 12";
+    state.data_change = 1;
+    auto messages = store::保存数据库(state);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].kind, store::Message::Kind::warning);
+    EXPECT_NE(messages[0].text.find(state.write_refused), std::string::npos);
+    EXPECT_NE(messages[0].text.find("没有保存"), std::string::npos);
+    EXPECT_EQ(store::备份数据(state).size(), 1u);
+    EXPECT_FALSE(store::清空备份(state).done);
+    EXPECT_FALSE(fs::exists(state.data_path_施肥));
+    EXPECT_FALSE(fs::exists(state.record_path));
+    EXPECT_FALSE(fs::exists(backup()));
+    state.data_change = 0;
+    EXPECT_TRUE(store::保存数据库(state).empty());
+}
+
+// The save cache reuses a piece only for an identical value: whatever
+// changes, it gives exactly the file form.
+TEST(SaveCache, GivesTheFileFormAfterEveryKindOfChange) {
+    store::SaveCache cache;
+    Json bank = Json::parse(R"j({"土壤养分": [{"省": "山东", "氮": 1}, {"省": "河北", "氮": 2.5}],
+                                "作物养分": {"花生": {"氮(N)": 6.8}}})j");
+    const std::function<void(Json&)> changes[] = {
+        [](Json&) {},
+        [](Json& b) { b["土壤养分"][0]["氮"] = 1.0; },  // equal to 1, but written "1.0"
+        [](Json& b) { b["土壤养分"][1]["氮"] = 0.0; },
+        [](Json& b) { b["土壤养分"][1]["氮"] = -0.0; },
+        [](Json& b) {
+            b["土壤养分"].insert(b["土壤养分"].begin(), Json{{"省", "新"}});
+        },
+        [](Json& b) { b["土壤养分"].erase(0); },
+        [](Json& b) {  // the same fields in another order
+            Json province = b["土壤养分"][0]["省"];
+            b["土壤养分"][0].erase("省");
+            b["土壤养分"][0]["省"] = province;
+        },
+        [](Json& b) { b["作物养分"]["花生"]["氮(N)"] = 7; },
+        [](Json& b) {  // the list becomes the last member
+            Json list = b["土壤养分"];
+            b.erase("土壤养分");
+            b["土壤养分"] = list;
+        },
+        [](Json& b) {
+            b["作物养分"] = Json::array({1, Json{{"a", nullptr}}});
+        },
+        [](Json& b) { b["土壤养分"] = nullptr; },
+        [](Json& b) { b = Json::array({b}); },
+    };
+    for (size_t i = 0; i < std::size(changes); ++i) {
+        changes[i](bank);
+        EXPECT_EQ(cache.file_form(bank), store::to_file_form(bank)) << "change " << i;
+    }
+}
+
 TEST(BackupTimeKey, IsLocalIsoTimeWithOptionalMicroseconds) {
     std::string key = store::backup_time_key();
     ASSERT_TRUE(key.size() == 19 || key.size() == 26) << key;
@@ -108,20 +168,46 @@ class BackupFile : public ::testing::Test {
     }
 };
 
-TEST_F(BackupFile, SixtyEntriesGainAFirstAndSixtyOneDropTheOldest) {
+std::uint64_t inode(const fs::path& file) {
+    struct stat st {};
+    return ::stat(file.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+mode_t mode(const fs::path& file) {
+    struct stat st {};
+    return ::stat(file.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// Entries are appended in place; a full file becomes the earlier backup file
+// by a rename, so no backup rewrites the entries already kept.
+TEST_F(BackupFile, AFullFileBecomesTheEarlierOneWithoutARewrite) {
     for (int i = 0; i < 61; ++i) add(i);
     EXPECT_EQ(keys().size(), 61u);
     expect_file_form();
+    const auto full = inode(file());
+    ::chmod(file().c_str(), 0600);
 
     add(61);
-    auto k = keys();
-    ASSERT_EQ(k.size(), 61u);
-    EXPECT_EQ(k.front(), key(1));
-    EXPECT_EQ(k.back(), key(61));
+    EXPECT_EQ(keys(), std::vector<std::string>{key(61)});
+    EXPECT_EQ(inode(store::earlier_backup_path(file())), full);
+    EXPECT_EQ(mode(file()), 0600u);
     expect_file_form();
-    add(62);
-    EXPECT_EQ(keys().front(), key(2));
-    EXPECT_EQ(store::parse_json(read_text(file())).value()[key(62)]["n"], 62);
+    std::vector<std::string> all = store::backup_keys(file());
+    ASSERT_EQ(all.size(), 62u);
+    EXPECT_EQ(all.front(), key(0));
+    EXPECT_EQ(all.back(), key(61));
+    EXPECT_EQ(store::backup_entry(file(), key(0)).value()["n"], 0);
+
+    const auto current = inode(file());
+    for (int i = 62; i < 122; ++i) add(i);
+    EXPECT_EQ(inode(file()), current);
+    EXPECT_EQ(store::backup_keys(file()).size(), 122u);
+    add(122);
+    all = store::backup_keys(file());
+    ASSERT_EQ(all.size(), 62u);
+    EXPECT_EQ(all.front(), key(61));
+    EXPECT_EQ(store::backup_entry(file(), key(122)).value()["n"], 122);
+    EXPECT_FALSE(store::backup_entry(file(), key(60)));
 }
 
 TEST_F(BackupFile, FilesWrittenElsewhereAreReadWithoutTheIndex) {
@@ -130,17 +216,21 @@ TEST_F(BackupFile, FilesWrittenElsewhereAreReadWithoutTheIndex) {
     for (int i = 0; i < 61; ++i) j[key(i)] = Json{{"n", i}};
     write_text(file(), j.dump(2));
     add(100);
-    auto k = keys();
-    ASSERT_EQ(k.size(), 61u);
-    EXPECT_EQ(k.front(), key(1));
-    EXPECT_EQ(k.back(), key(100));
+    EXPECT_EQ(keys(), std::vector<std::string>{key(100)});
+    EXPECT_EQ(read_text(store::earlier_backup_path(file())), j.dump(2));  // moved, not rewritten
+    auto all = store::backup_keys(file());
+    ASSERT_EQ(all.size(), 62u);
+    EXPECT_EQ(all.front(), key(0));
+    EXPECT_EQ(all.back(), key(100));
 }
 
 TEST_F(BackupFile, AnEntryUnderTheSameKeyIsReplacedWhereItStands) {
     add(0);
     add(1);
     add(2);
+    ::chmod(file().c_str(), 0640);
     ASSERT_TRUE(store::add_backup_entry(file(), key(1), bank(555)).empty());
+    EXPECT_EQ(mode(file()), 0640u);  // the rewrite keeps the file's permissions
     EXPECT_EQ(keys(), (std::vector<std::string>{key(0), key(1), key(2)}));
     EXPECT_EQ(store::parse_json(read_text(file())).value()[key(1)]["n"], 555);
     expect_file_form();
@@ -154,6 +244,10 @@ TEST_F(BackupFile, ACutShortAppendKeepsTheOldEntries) {
     // Cut before and after the closing brace became the joining comma.
     for (const std::string& left :
          {whole + unfinished, whole.substr(0, whole.size() - 1) + "," + unfinished}) {
+        // A start-up cuts the unfinished entry away; so does the next backup.
+        write_text(file(), left);
+        store::repair_backup_file(file());
+        EXPECT_EQ(read_text(file()), whole);
         write_text(file(), left);
         add(2);
         EXPECT_EQ(keys(), (std::vector<std::string>{key(0), key(1), key(2)}));
@@ -162,19 +256,48 @@ TEST_F(BackupFile, ACutShortAppendKeepsTheOldEntries) {
     }
 }
 
-TEST_F(BackupFile, AnUnreadableFileIsKeptAsideAndANewOneStarted) {
-    write_text(file(), "not json at all");
-    auto messages = store::add_backup_entry(file(), key(0), bank(0));
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(keys(), std::vector<std::string>{key(0)});
-    int kept = 0;
+// Files set aside in the same second keep distinct names.
+TEST_F(BackupFile, UnreadableFilesAreKeptAsideAndNewOnesStarted) {
+    const std::string keys_in_one_second[] = {"2024-05-01T09:00:00.000001",
+                                              "2024-05-01T09:00:00.000002"};
+    for (const std::string& k : keys_in_one_second) {
+        write_text(file(), "not json: " + k);
+        auto messages = store::add_backup_entry(file(), k, bank(0));
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].kind, store::Message::Kind::warning);
+        EXPECT_EQ(keys(), std::vector<std::string>{k});
+    }
+    std::set<std::string> kept;
     for (const auto& e : fs::directory_iterator(dir.path()))
-        if (e.path().filename().string().find("无法读取") != std::string::npos) {
-            ++kept;
-            EXPECT_EQ(read_text(e.path()), "not json at all");
-        }
+        if (e.path().filename().string().find("无法读取") != std::string::npos)
+            kept.insert(read_text(e.path()));
+    EXPECT_EQ(kept, (std::set<std::string>{"not json: " + keys_in_one_second[0],
+                                           "not json: " + keys_in_one_second[1]}));
+}
 
-    EXPECT_EQ(kept, 1);
+// A backup file that cannot be examined (other than a missing one) may hold
+// the whole history: it is reported and left as it is.
+TEST_F(BackupFile, AFileThatCannotBeExaminedIsLeftAlone) {
+    TempDir other;
+    write_text(other / "plain", "x");
+    fs::create_directory(other / "folder");
+    fs::create_symlink(other / "loop", other / "loop");
+    const fs::path cases[] = {
+        other / "plain" / "data_bank_施肥备份.txt",  // a path through a file
+        other / "folder",                            // a folder to read
+        other / "loop",                              // a link to itself
+    };
+    for (const fs::path& path : cases) {
+        SCOPED_TRACE(path.string());
+        auto messages = store::add_backup_entry(path, key(0), bank(0));
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].kind, store::Message::Kind::error);
+        EXPECT_NE(messages[0].text.find(path.string()), std::string::npos);
+    }
+    EXPECT_EQ(read_text(other / "plain"), "x");
+    EXPECT_TRUE(fs::is_empty(other / "folder"));
+    EXPECT_TRUE(fs::is_symlink(other / "loop"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(other.path()), fs::directory_iterator()), 3);
 }
 
 TEST_F(BackupFile, EmptyObjectOrMissingFileStartsWithTheNewEntry) {

@@ -1,8 +1,15 @@
 #include "store/startup.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <QLockFile>
+#include <QSysInfo>
+
+#include "store/backup.h"
 #include "store/data_bank.h"
+#include "store/folder_lock.h"
 #include "store/json_form.h"
 #include "support/temp_dir.h"
 
@@ -113,6 +120,92 @@ TEST_F(Startup, UnparseableDataBankIsKeptAsideAndSurvivesTheNextSave) {
         }
         EXPECT_EQ(kept, 1) << broken;
     }
+}
+
+// Temporary files of interrupted saves are removed at start-up; files that
+// only look alike are left.
+TEST_F(Startup, LeftoverTemporaryFilesAreRemoved) {
+    const char* ours[] = {".data_bank_施肥.txt.tmp-a1B2c3", ".当前记录位置备份.txt.tmp-ZZZZZZ",
+                          ".data_bank_施肥备份.txt.tmp-000000",
+                          "..data_bank_施肥备份.txt.index.tmp-abcdef"};
+    const char* others[] = {".data_bank_施肥.txt.tmp-a1B2c", "data_bank_施肥.txt.tmp-a1B2c3",
+                            ".notes.txt.tmp-a1B2c3", ".data_bank_施肥.txt.tmp-a1B2c3.keep"};
+    for (const char* name : ours) write_text(program() / name, "x");
+    for (const char* name : others) write_text(program() / name, "x");
+    EXPECT_TRUE(start().empty());
+    for (const char* name : ours) EXPECT_FALSE(fs::exists(program() / name)) << name;
+    for (const char* name : others) EXPECT_TRUE(fs::exists(program() / name)) << name;
+}
+
+// A second program on the same data folder is told who holds it and writes
+// nothing there, not even the first one's temporary files are touched.
+TEST_F(Startup, ALiveHolderOfTheLockKeepsASecondStartFromWriting) {
+    ASSERT_TRUE(start().empty());
+    write_text(program() / ".data_bank_施肥.txt.tmp-a1B2c3", "being written");
+
+    store::AppState second;
+    auto messages = store::启动(second, home.path(), install.path());
+    ASSERT_EQ(messages.size(), 1u);
+    const std::string holder = "数据文件夹正由另一个程序使用：主机 " +
+                               QSysInfo::machineHostName().toStdString() + "，进程 " +
+                               std::to_string(::getpid());
+    EXPECT_NE(messages[0].text.find(holder), std::string::npos) << messages[0].text;
+    EXPECT_EQ(second.data_bank_施肥["土壤养分"][0]["省"], "山东");
+    second.data_change = 1;
+    EXPECT_EQ(store::保存数据库(second).size(), 1u);
+    EXPECT_FALSE(fs::exists(program() / "data_bank_施肥.txt"));
+    EXPECT_TRUE(fs::exists(program() / ".data_bank_施肥.txt.tmp-a1B2c3"));
+
+    // Once the first program has ended, the next start may write.
+    state = store::AppState();
+    store::AppState third;
+    EXPECT_TRUE(store::启动(third, home.path(), install.path()).empty());
+    EXPECT_TRUE(third.write_refused.empty());
+}
+
+// A lock whose program ended without giving it up (killed after taking it,
+// or while taking it, before its name was written) is taken over.
+TEST_F(Startup, ALockLeftByAnEndedProgramIsTakenOver) {
+    for (bool named : {true, false}) {
+        SCOPED_TRACE(named ? "lock naming its program" : "empty lock file");
+        const fs::path lock_file = program() / store::kLockFileName;
+        fs::create_directories(program());
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            QLockFile lock(QString::fromStdString(lock_file.string()));
+            if (named) ::_exit(lock.tryLock(0) ? 0 : 1);
+            write_text(lock_file, "");
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_EQ(WEXITSTATUS(status), 0);
+        ASSERT_TRUE(fs::exists(lock_file));
+
+        EXPECT_TRUE(start().empty());
+        EXPECT_TRUE(state.write_refused.empty());
+        state.data_change = 1;
+        EXPECT_TRUE(store::保存数据库(state).empty());
+        state = store::AppState();  // gives the lock up
+    }
+}
+
+// A data bank file that cannot be examined may hold everything: the program
+// says so, starts from the seed and writes nothing in the data folder.
+TEST_F(Startup, ADataBankThatCannotBeExaminedIsNeverReplaced) {
+    fs::create_directories(program());
+    fs::create_symlink(program() / "data_bank_施肥.txt", program() / "data_bank_施肥.txt");
+    auto messages = start();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].kind, store::Message::Kind::error);
+    EXPECT_NE(messages[0].text.find((program() / "data_bank_施肥.txt").string()),
+              std::string::npos);
+    EXPECT_EQ(state.data_bank_施肥["土壤养分"][0]["省"], "山东");
+    state.data_change = 1;
+    EXPECT_FALSE(store::保存数据库(state).empty());
+    EXPECT_TRUE(fs::is_symlink(program() / "data_bank_施肥.txt"));
+    EXPECT_FALSE(fs::exists(store::backup_path(state)));
 }
 
 }  // namespace
