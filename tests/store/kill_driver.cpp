@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <exception>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -166,12 +167,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: kill_driver save|check HOME INSTALL LOG\n");
         return 2;
     }
-    const std::string mode = argv[1];
-    store::AppState state;
-    store::Messages messages = store::启动(state, argv[2], argv[3]);
-    if (mode == "save") {
-        for (const auto& m : messages) std::fprintf(stderr, "start-up: %s\n", m.text.c_str());
-        return messages.empty() ? save(state, argv[4]) : 2;
+    try {
+        const std::string mode = argv[1];
+        store::AppState state;
+        store::Messages messages = store::启动(state, argv[2], argv[3]);
+        if (mode == "save") {
+            for (const auto& m : messages) std::fprintf(stderr, "start-up: %s\n", m.text.c_str());
+            return messages.empty() ? save(state, argv[4]) : 2;
+        }
+        return check(state, messages, read_log(argv[4]));
+    } catch (const std::exception& e) {
+        return fail(e.what());
     }
-    return check(state, messages, read_log(argv[4]));
 }
