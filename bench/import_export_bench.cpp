@@ -17,6 +17,7 @@
 #include <random>
 #include <string>
 
+#include "formats/xlsx_writer.h"
 #include "records/record_import.h"
 #include "records/soil_export.h"
 #include "records/soil_import.h"
