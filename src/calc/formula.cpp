@@ -370,6 +370,7 @@ FormulaResult Formula::run() {
     result.pure_Fe = pure_Fe;
     result.肥料成本 = formula_cost(applied);
     result.施用肥料 = std::move(applied);
+    result.土壤状况 = soil_status(in_.soil, 作物, bank_);
     return result;
 }
 

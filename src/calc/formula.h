@@ -15,6 +15,7 @@
 #include "calc/boxes.h"
 #include "calc/cost.h"
 #include "calc/json.h"
+#include "calc/soil_status.h"
 
 namespace calc {
 
@@ -82,6 +83,8 @@ struct FormulaResult {
     // with their prices, and what they cost.
     std::vector<Applied> 施用肥料;
     FormulaCost 肥料成本;
+    // The soil values against the crop's critical values, for the soil chart.
+    SoilStatus 土壤状况;
     // The default technique text was stored in the data bank (without
     // raising the data-changed flag).
     bool technique_added = false;

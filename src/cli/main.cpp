@@ -1,4 +1,5 @@
 // Command-line entry: works on data bank files without any window.
+#include <QGuiApplication>
 #include <cstdio>
 #include <exception>
 #include <iostream>
@@ -137,6 +138,13 @@ int formula_command(const std::vector<std::string>& all_args) {
     if (outcome.stopped()) return 3;
 
     if (docx_path) {
+        // The report's soil chart is drawn by Qt, whose text needs a
+        // QGuiApplication: on the offscreen platform unless one is set.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        int qt_argc = 1;
+        std::string program = "ardavel-cli";
+        char* qt_argv[] = {program.data(), nullptr};
+        QGuiApplication gui(qt_argc, qt_argv);
         store::AppState names;  // the program's name and version
         report::ReportInput report = report::report_input(outcome.result());
         report::ReportStamp stamp{names.current_crop + "Ardavel", names.version_number,
