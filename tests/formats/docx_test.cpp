@@ -130,7 +130,7 @@ TEST(DocxPackage, ReportAndSmallDocumentAreCompletePackages) {
 
 TEST(DocxPackage, PicturesArePartsReferencedFromTheirParagraphs) {
     formats::docx::Document doc = small_document();
-    const std::string png1 = "\x89PNG first", png2 = std::string("\x89PNG\0second", 13);
+    const std::string png1 = "\x89PNG first", png2 = std::string("\x89PNG\0second", 11);
     formats::docx::Picture chart;
     chart.png = png1;
     chart.width_px = 1800;
