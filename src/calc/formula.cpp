@@ -5,6 +5,7 @@
 
 #include "calc/advice.h"
 #include "calc/content_text.h"
+#include "calc/formula_steps.h"
 #include "calc/json_access.h"
 #include "calc/numbers.h"
 #include "calc/requirement.h"
@@ -12,215 +13,7 @@
 
 namespace calc {
 
-namespace {
-
-constexpr const char* kStopTitle = "施肥配方计算终止！";
-constexpr const char* kCompound = "硫酸钾复合肥";
-
-// Thrown inside the formula when it cannot be completed; caught by 施肥配方.
-struct Stopped {
-    FormulaStop stop;
-};
-
-[[noreturn]] void stop_formula(std::string text, std::string focus = "",
-                               std::string title = kStopTitle) {
-    throw Stopped{{std::move(title), std::move(text), std::move(focus)}};
-}
-
-std::string in_quotes(const std::string& text) {
-    return "“" + text + "”";
-}
-
-// A net need: never below 0 (nor undefined).
-double at_least_0(double value) {
-    return value > 0 ? value : 0;
-}
-
-// The coefficients of the crop for the form.
-struct Coefficients {
-    double 耕层厚度, 土壤容重, 根瘤菌供氮比, 校正系数, 钙肥利用率, 氮肥利用率, 磷肥利用率,
-        钾肥利用率;
-};
-
-class Formula {
-  public:
-    Formula(const FormulaInput& input, Json& bank, WindowChanges& window)
-        : in_(input),
-          bank_(bank),
-          window_(window),
-          boxes_(input.boxes),
-          肥料形态_(input.肥料形态),
-          solid_(is_solid_form(input.肥料形态)),
-          养分含量类型_(catalogue_of_form(input.肥料形态)) {}
-
-    FormulaResult run();
-
-  private:
-    const FormulaInput& in_;
-    Json& bank_;
-    WindowChanges& window_;
-    Boxes boxes_;  // what the boxes show, changed as the window is
-    const std::string 肥料形态_;
-    const bool solid_;
-    const std::string 养分含量类型_;  // the catalogue the formula uses
-    const Json* 肥料养分_dict_ = nullptr;
-    Coefficients k_{};
-    long long 公顷穴数_ = 0;
-
-    BoxState& box(Box b) { return boxes_[index(b)]; }
-    const BoxState& box(Box b) const { return boxes_[index(b)]; }
-
-    void show(Box b, const std::string& name, const std::string& content) {
-        box(b).name = name;
-        box(b).content = content;
-        window_.boxes[index(b)] = WindowChanges::BoxShow{name, content};
-    }
-
-    Coefficients read_coefficients() const;
-    const Json& content_map_of_choice(Box b, const std::string& choice) const;
-    void replace_by_first_choice(Box b, bool (*fits)(const Json& map));
-    Contents15 contents(Box b, const std::string& label) const;
-    double required_content(Box b, const std::string& label, const std::string& nutrient,
-                            const ContentMap& map, double value) const;
-    double amount(double need, double rate, double content, const std::string& label) const;
-    std::string row(const std::string& name, const std::string& content, double amount,
-                    const std::string& label, long long holes = 150000) const;
-};
-
-Coefficients Formula::read_coefficients() const {
-    const Json* crop = member(*member(bank_, "作物养分"), in_.作物);
-    const Json* map = member(*crop, 肥料形态_);
-    if (!map || !map->is_object())
-        stop_formula(in_quotes(in_.作物) + "没有" + in_quotes(肥料形态_) +
-                         "的计算系数，无法计算施肥配方。请在设置窗口中填写该肥料形态的计算系数，"
-                         "或把肥料形态改为“固态肥”或“液态肥”。",
-                     "肥料形态");
-    auto read = [&](const char* key) {
-        auto value = number_of(member(*map, key));
-        if (!value)
-            stop_formula(in_quotes(in_.作物) + "的" + 肥料形态_ + "计算系数中没有" +
-                         in_quotes(key) + "的数值，无法计算施肥配方。请在设置窗口中填写。");
-        return *value;
-    };
-    Coefficients k;
-    k.耕层厚度 = read("耕层厚度");
-    k.土壤容重 = read("土壤容重");
-    k.根瘤菌供氮比 = read("根瘤菌供氮比");
-    k.校正系数 = read("校正系数");
-    k.氮肥利用率 = read("氮肥利用率");
-    k.磷肥利用率 = read("磷肥利用率");
-    k.钾肥利用率 = read("钾肥利用率");
-    k.钙肥利用率 = read("钙肥利用率");
-    // Every amount is divided by a utilisation rate.
-    for (auto [key, rate] : {std::pair{"氮肥利用率", k.氮肥利用率},
-                             {"磷肥利用率", k.磷肥利用率},
-                             {"钾肥利用率", k.钾肥利用率},
-                             {"钙肥利用率", k.钙肥利用率}})
-        if (!(rate > 0))
-            stop_formula(in_quotes(in_.作物) + "的" + 肥料形态_ + "计算系数" + in_quotes(key) +
-                         "为" + shortest_text(rate) +
-                         "，利用率必须大于0，无法计算施肥配方。请在设置窗口中修改。");
-    return k;
-}
-
-// The content map of a box's choice, as a replacement scan looks it up.
-const Json& Formula::content_map_of_choice(Box b, const std::string& choice) const {
-    const Json* entry = member(*肥料养分_dict_, choice);
-    const Json* map = entry ? member(*entry, "养分") : nullptr;
-    if (!map || !map->is_object())
-        stop_formula(std::string(box_field(b)) + "的可选肥料" + in_quotes(choice) + "不在" +
-                         肥料形态_ + "肥料数据库中（或没有养分数据），无法判断能否用它替换" +
-                         in_quotes(box(b).name) + "。请重新选择" + box_field(b) + "。",
-                     box_field(b));
-    return *map;
-}
-
-std::string names_of(const Json& map) {
-    std::string names;
-    for (const auto& item : map.items()) names += item.key();
-    return names;
-}
-
-// Shows the first choice of a box whose content map `fits`; nothing changes
-// when none fits.
-void Formula::replace_by_first_choice(Box b, bool (*fits)(const Json& map)) {
-    const std::vector<std::string> choices = box(b).choices;
-    for (const std::string& choice : choices) {
-        if (fits(content_map_of_choice(b, choice))) {
-            show(b, choice, 肥料养分_text_get(bank_, choice, 养分含量类型_));
-            return;
-        }
-    }
-}
-
-// The fifteen contents of a box's content text; stops when a nutrient name
-// is there only in a spelling whose content cannot be read.
-Contents15 Formula::contents(Box b, const std::string& label) const {
-    const BoxState& s = boxes_[index(b)];
-    Contents15 c = 肥料养分含量(f_content(s.content, 肥料形态_));
-    // Only a content the formula goes on to use stops it: chlorine is never
-    // balanced, and silicon only for crops without a cobalt field, so a
-    // calcium-magnesium phosphate listing "SiO₂" still serves peanut.
-    const bool uses_silicon = !(in_.作物 == "花生" || in_.作物 == "大豆");
-    for (const auto& [mark, missing] : c.unreadable) {
-        if (mark == "Cl" || (mark == "Si" && !uses_silicon)) continue;
-        stop_formula(label + in_quotes(s.name) + "的有效成分" + in_quotes(s.content) + "中有含" +
-                         in_quotes(mark) + "的养分名，却没有" + in_quotes(missing) +
-                         "，无法读取它的含量。请把养分名写作" + in_quotes(missing) +
-                         "并按回车键保存。",
-                     content_field(b));
-    }
-    return c;
-}
-
-// The content of the nutrient a fertilizer must supply; stops unless it is
-// above 0.
-double Formula::required_content(Box b, const std::string& label, const std::string& nutrient,
-                                 const ContentMap& map, double value) const {
-    if (value > 0) return value;
-    const BoxState& s = boxes_[index(b)];
-    if (s.name.empty() && s.content.empty())
-        stop_formula("没有选择" + label + "，无法计算" + label + "用量。请选择" + label +
-                         "并填写它的有效成分。",
-                     box_field(b));
-    std::string text = label + in_quotes(s.name) + "的有效成分" + in_quotes(s.content);
-    if (!map.find(nutrient)) {
-        text += "中没有" + in_quotes(nutrient) + "的含量";
-    } else {
-        text += "中" + in_quotes(nutrient) + "的含量" + (value == 0 ? "为0" : "小于0");
-        if (value == 0 && solid_) text += "（固态肥的含量是百分数，低于0.5%按0计算）";
-    }
-    text += "，无法计算" + label + "用量。请填写" + in_quotes(nutrient + ":含量") +
-            "并按回车键保存，或另选" + label + "。";
-    stop_formula(text, content_field(b));
-}
-
-// Fertilizer for a need: need / (rate × content), and for a liquid form in
-// litres, need × 1000 / (rate × content).
-double Formula::amount(double need, double rate, double content, const std::string& label) const {
-    const double value = solid_ ? need / (rate * content) : need * 1000 / (rate * content);
-    if (!std::isfinite(value))
-        stop_formula(label + "用量超出计算范围，请检查目标产量、土壤化验值和肥料的有效成分。");
-    return value;
-}
-
-std::string Formula::row(const std::string& name, const std::string& content, double amount,
-                         const std::string& label, long long holes) const {
-    if (!std::isfinite(amount * 1000))
-        stop_formula(label + "用量超出计算范围，请检查目标产量、土壤化验值和肥料的有效成分。");
-    return 需肥量(name, content, amount, 肥料形态_, holes);
-}
-
-bool without_P(const Json& map) {
-    return !contains(names_of(map), "P");
-}
-bool without_P_and_Ca(const Json& map) {
-    const std::string names = names_of(map);
-    return !contains(names, "P") && !contains(names, "Ca");
-}
-bool simple(const Json& map) {
-    return map.size() < 3;
-}
+namespace formula_detail {
 
 FormulaResult Formula::run() {
     const SoilValues& soil = in_.soil;
@@ -489,6 +282,7 @@ FormulaResult Formula::run() {
         {Box::铜肥, "铜肥", "Cu", cCu, &pure_Cu, 土壤铜, &rows.需铜肥},
     };
     double trace_content[std::size(traces)];
+    double trace_dose[std::size(traces)];
     for (size_t i = 0; i < std::size(traces); ++i) {
         const Trace& t = traces[i];
         const ContentMap map = f_content(box(t.box).content, 肥料形态_);
@@ -498,22 +292,23 @@ FormulaResult Formula::run() {
     for (size_t i = 0; i < std::size(traces); ++i) {
         const Trace& t = traces[i];
         *t.need = at_least_0(net_of(*t.need, t.supply, t.content));
-        const double dose = trace_amount(*t.need, trace_content[i], t.label);
-        *t.row = row(box(t.box).name, box(t.box).content, dose, t.label);
+        trace_dose[i] = trace_amount(*t.need, trace_content[i], t.label);
+        *t.row = row(box(t.box).name, box(t.box).content, trace_dose[i], t.label);
     }
 
     // The special fertilizer supplies cobalt for peanut and soybean (when its
     // content text has "Co"), silicon for every other crop.
     const BoxState& special = box(Box::特种肥料);
     const ContentMap special_map = f_content(special.content, 肥料形态_);
+    double Co_肥 = 0, Si_肥 = 0;
     if (作物 == "花生" || 作物 == "大豆") {
         if (const double* co = special_map.find("Co")) {
             const double net = net_of(pure_Co, 土壤钴, cCo);
             if (net > 0) {
                 double content =
                     required_content(Box::特种肥料, "特种肥料", "Co", special_map, *co);
-                rows.需钴肥 =
-                    row(special.name, special.content, trace_amount(net, content, "钴肥"), "钴肥");
+                Co_肥 = trace_amount(net, content, "钴肥");
+                rows.需钴肥 = row(special.name, special.content, Co_肥, "钴肥");
             }
         }
     } else {
@@ -527,10 +322,37 @@ FormulaResult Formula::run() {
         const double net = net_of(pure_Si, 土壤硅, cSi);
         if (net > 0) {
             double content = required_content(Box::特种肥料, "特种肥料", "SiO₂", special_map, *si);
-            rows.需硅肥 =
-                row(special.name, special.content, trace_amount(net, content, "硅肥"), "硅肥");
+            Si_肥 = trace_amount(net, content, "硅肥");
+            rows.需硅肥 = row(special.name, special.content, Si_肥, "硅肥");
         }
     }
+
+    // The rows as values, in the table's order, with their prices (read
+    // before the technique lookup, which may add to the data bank). The
+    // pH-lowering agent is weighed in kg whatever the form, and priced in the
+    // catalogue "百分比(%)" whose content text its row shows.
+    std::vector<Applied> applied;
+    auto add = [&](const char* type, const std::string& name, const std::string& content,
+                   double amount) {
+        if (amount > 0)
+            applied.push_back({type, name, content, amount, !solid_, price_of(name, content)});
+    };
+    if (in_.button_index == 1) {
+        add("复合肥", kCompound, box(Box::氮肥).content, N肥);
+    } else {
+        add("氮肥", 氮肥, box(Box::氮肥).content, N肥);
+        add("磷肥", 磷肥, box(Box::磷肥).content, P肥);
+        add("钾肥", 钾肥, box(Box::钾肥).content, K肥);
+    }
+    add("钙肥", 钙肥, Ca_有效, Ca肥);
+    if (urea.公顷用量 > 0)
+        applied.push_back({"降碱剂", "磷酸脲", 肥料养分_text_get(bank_, urea.name), urea.公顷用量,
+                           false, fertilizer_price(bank_, kPercent, urea.name)});
+    add("镁肥", 镁肥, Mg_有效, Mg肥);
+    for (size_t i : {0, 1, 2, 3, 4, 6, 5})  // 硫 硼 钼 铁 锌 铜 锰, as the table has them
+        add(traces[i].label, box(traces[i].box).name, box(traces[i].box).content, trace_dose[i]);
+    add("钴肥", special.name, special.content, Co_肥);
+    add("硅肥", special.name, special.content, Si_肥);
 
     // Advice, organic manure, table and technique.
     rows.有机肥 = 有机肥推荐(in_.有机质);
@@ -546,12 +368,17 @@ FormulaResult Formula::run() {
     result.作物 = 作物;
     result.pure_B = pure_B;
     result.pure_Fe = pure_Fe;
+    result.肥料成本 = formula_cost(applied);
+    result.施用肥料 = std::move(applied);
+    result.土壤状况 = soil_status(in_.soil, 作物, bank_);
     return result;
 }
 
-}  // namespace
+}  // namespace formula_detail
 
 FormulaOutcome 施肥配方(const FormulaInput& input, Json& bank) {
+    using formula_detail::Formula;
+    using formula_detail::Stopped;
     FormulaOutcome out{FormulaStop{}, {}};
     try {
         Formula formula(input, bank, out.window);

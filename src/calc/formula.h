@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "calc/boxes.h"
+#include "calc/cost.h"
 #include "calc/json.h"
+#include "calc/soil_status.h"
 
 namespace calc {
 
@@ -77,6 +79,12 @@ struct FormulaResult {
     int button_index = 0;
     std::string 作物;
     double pure_B = 0, pure_Fe = 0;  // net boron and iron needs the advice used
+    // The table's fertilizer rows as values (the organic manure left out),
+    // with their prices, and what they cost.
+    std::vector<Applied> 施用肥料;
+    FormulaCost 肥料成本;
+    // The soil values against the crop's critical values, for the soil chart.
+    SoilStatus 土壤状况;
     // The default technique text was stored in the data bank (without
     // raising the data-changed flag).
     bool technique_added = false;

@@ -179,6 +179,21 @@ Json boxes_to_json(const Boxes& boxes) {
     return out;
 }
 
+Json cost_to_json(const FormulaCost& cost) {
+    Json lines = Json::array();
+    for (const CostLine& line : cost.lines)
+        lines.push_back({{"肥料类型", line.type},
+                         {"肥料", line.name},
+                         {"单价", line.price},
+                         {"单位", line.litres ? "元/升" : "元/kg"},
+                         {"每亩", line.per_mu},
+                         {"每公顷", line.per_hectare}});
+    return {{"肥料", std::move(lines)},
+            {"无价格", cost.unpriced},
+            {"每亩合计", cost.total_per_mu},
+            {"每公顷合计", cost.total_per_hectare}};
+}
+
 Json outcome_to_json(const FormulaOutcome& outcome) {
     Json out = Json::object();
     if (outcome.stopped()) {
@@ -198,7 +213,8 @@ Json outcome_to_json(const FormulaOutcome& outcome) {
                          {"pure_B", r.pure_B},
                          {"pure_Fe", r.pure_Fe},
                          {"technique_added", r.technique_added},
-                         {"肥料人工选择标记", 0}};
+                         {"肥料人工选择标记", 0},
+                         {"肥料成本", cost_to_json(r.肥料成本)}};
     }
     Json boxes = Json::object();
     for (int i = 0; i < kBoxCount; ++i)

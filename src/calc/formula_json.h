@@ -40,8 +40,13 @@ std::variant<FormulaInput, std::string> formula_input_from_json(const Json& inpu
 // The boxes as JSON: box name -> {"name", "content", "choices"}.
 Json boxes_to_json(const Boxes& boxes);
 
+// The cost of a formula as JSON: {"肥料": [{"肥料类型", "肥料", "单价",
+// "单位", "每亩", "每公顷"}…], "无价格": [names], "每亩合计", "每公顷合计"}.
+Json cost_to_json(const FormulaCost& cost);
+
 // The outcome as JSON: {"stop": {title, text, focus}} or {"result": {…}},
-// with "window" (the changes to show) in both.
+// with "window" (the changes to show) in both. A result holds its cost under
+// "肥料成本".
 Json outcome_to_json(const FormulaOutcome& outcome);
 
 }  // namespace calc

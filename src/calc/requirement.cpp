@@ -141,6 +141,7 @@ std::string 需肥量(const std::string& 肥料名, const std::string& 肥料有
     }
     out.需磷酸脲 = "磷酸脲(" + 肥料养分_text_get(bank, name) + ")\n" + shortest_text(公顷用量) +
                    "㎏/公顷(" + shortest_text(round_half_even(亩用量, 3)) + "㎏/亩)";
+    out.公顷用量 = 公顷用量;
     out.P_磷酸脲 = 公顷用量 * P;
     out.N_磷酸脲 = 公顷用量 * N;
     return out;

@@ -49,13 +49,15 @@ struct 磷酸脲用量 {
     std::string 需磷酸脲;  // row text, empty below pH 8.0
     double P_磷酸脲 = 0;   // P₂O₅ it supplies, kg per hectare
     double N_磷酸脲 = 0;   // N it supplies, kg per hectare
+    double 公顷用量 = 0;   // kg per hectare, 0 below pH 8.0
 
     // Why it cannot be computed from pH 8.0 on: the catalogue holds neither
-    // "磷酸脲" nor "磷酸尿", a content marked N or P is not a number (`name`
-    // and `key` say which), or the pH is too large to give a finite amount.
+    // "磷酸脲" nor "磷酸尿", a content marked N or P is not a number (`key`
+    // says which), or the pH is too large to give a finite amount.
     enum class Problem { none, missing, not_a_number, too_large };
     Problem problem = Problem::none;
-    std::string name, key;
+    std::string name;  // the entry that supplied the contents: "磷酸脲" or "磷酸尿"
+    std::string key;
 };
 
 // Phosphate urea for an alkaline soil: from pH 8.0 on, 5 kg per mu plus 2.5

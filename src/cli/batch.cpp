@@ -1,4 +1,5 @@
 #include "cli/batch.h"
+#include "cli/charts.h"
 #include "cli/command.h"
 
 #include <algorithm>
@@ -177,7 +178,9 @@ int batch_command(const std::vector<std::string>& args) {
 
     report::BatchOptions options;
     options.jobs = a.jobs;
+    std::optional<ChartDrawing> charts;  // the reports' soil charts
     if (a.docx_dir) {
+        charts.emplace();
         std::error_code ec;
         fs::create_directories(*a.docx_dir, ec);
         if (ec || !fs::is_directory(*a.docx_dir)) {

@@ -14,6 +14,7 @@
 #include "calc/formula.h"
 #include "calc/formula_json.h"
 #include "cli/batch.h"
+#include "cli/charts.h"
 #include "cli/command.h"
 #include "cli/data_commands.h"
 #include "files/files.h"
@@ -122,6 +123,7 @@ int formula_command(const std::vector<std::string>& all_args) {
     if (outcome.stopped()) return 3;
 
     if (docx_path) {
+        cli::ChartDrawing charts;
         store::AppState names;  // the program's name and version
         report::ReportInput report = report::report_input(outcome.result());
         report::ReportStamp stamp{names.current_crop + "Ardavel", names.version_number,

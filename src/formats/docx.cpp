@@ -1,20 +1,32 @@
 #include "formats/docx.h"
 
-#include <zip.h>
-
 #include <cmath>
-#include <ctime>
 #include <pugixml.hpp>
-#include <stdexcept>
 #include <utility>
 
+#include "formats/docx_parts.h"
+
 namespace formats::docx {
+
+const char* parts::align_value(Align align) {
+    switch (align) {
+        case Align::left:
+            return "left";
+        case Align::center:
+            return "center";
+        case Align::right:
+            return "right";
+        case Align::both:
+            return "both";
+        case Align::unset:
+            break;
+    }
+    return nullptr;
+}
+
 namespace {
 
-constexpr const char* kW = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
-constexpr const char* kR = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
-constexpr const char* kRelTypes =
-    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+using namespace parts;  // NOLINT(google-build-using-namespace): the writer's own pieces
 
 // A4 portrait; left and right margins of 709 twips (1.25 cm) leave 10488
 // twips (18.5 cm) for the text.
@@ -22,9 +34,6 @@ constexpr int kPageWidth = 11906;
 constexpr int kPageHeight = 16838;
 constexpr int kSideMargin = 709;
 constexpr int kTextWidth = kPageWidth - 2 * kSideMargin;
-
-constexpr const char* kDeclaration =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
 
 // ---- the fixed parts ------------------------------------------------------
 
@@ -123,73 +132,6 @@ std::string font_table_part() {
            "</w:fonts>";
 }
 
-std::string content_types_part(bool header, bool footer) {
-    auto override_part = [](const char* part, const char* type) {
-        return std::string("<Override PartName=\"") + part + "\" ContentType=\"" + type + "\"/>";
-    };
-    const std::string wml = "application/vnd.openxmlformats-officedocument.wordprocessingml.";
-    std::string text =
-        std::string(kDeclaration) +
-        "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-        "<Default Extension=\"rels\" "
-        "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-        "<Default Extension=\"xml\" ContentType=\"application/xml\"/>" +
-        override_part("/word/document.xml", (wml + "document.main+xml").c_str()) +
-        override_part("/word/styles.xml", (wml + "styles+xml").c_str()) +
-        override_part("/word/settings.xml", (wml + "settings+xml").c_str()) +
-        override_part("/word/fontTable.xml", (wml + "fontTable+xml").c_str());
-    if (header) text += override_part("/word/header1.xml", (wml + "header+xml").c_str());
-    if (footer) text += override_part("/word/footer1.xml", (wml + "footer+xml").c_str());
-    text += override_part("/docProps/core.xml",
-                          "application/vnd.openxmlformats-package.core-properties+xml") +
-            override_part("/docProps/app.xml",
-                          "application/vnd.openxmlformats-officedocument.extended-properties+xml") +
-            "</Types>";
-    return text;
-}
-
-std::string relationship(const char* id, const std::string& type, const char* target) {
-    return std::string("<Relationship Id=\"") + id + "\" Type=\"" + type + "\" Target=\"" + target +
-           "\"/>";
-}
-
-std::string package_relationships_part() {
-    return std::string(kDeclaration) +
-           "<Relationships "
-           "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" +
-           relationship("rId1", std::string(kRelTypes) + "officeDocument", "word/document.xml") +
-           relationship("rId2",
-                        "http://schemas.openxmlformats.org/package/2006/relationships/metadata/"
-                        "core-properties",
-                        "docProps/core.xml") +
-           relationship("rId3", std::string(kRelTypes) + "extended-properties",
-                        "docProps/app.xml") +
-           "</Relationships>";
-}
-
-constexpr const char* kHeaderId = "rId4";
-constexpr const char* kFooterId = "rId5";
-
-std::string document_relationships_part(bool header, bool footer) {
-    std::string text =
-        std::string(kDeclaration) +
-        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" +
-        relationship("rId1", std::string(kRelTypes) + "styles", "styles.xml") +
-        relationship("rId2", std::string(kRelTypes) + "settings", "settings.xml") +
-        relationship("rId3", std::string(kRelTypes) + "fontTable", "fontTable.xml");
-    if (header) text += relationship(kHeaderId, std::string(kRelTypes) + "header", "header1.xml");
-    if (footer) text += relationship(kFooterId, std::string(kRelTypes) + "footer", "footer1.xml");
-    return text + "</Relationships>";
-}
-
-std::string app_part() {
-    return std::string(kDeclaration) +
-           "<Properties "
-           "xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\" "
-           "xmlns:vt=\"http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes\">"
-           "<Application>Ardavel</Application></Properties>";
-}
-
 // ---- the parts made from the document -------------------------------------
 
 struct StringWriter final : pugi::xml_writer {
@@ -259,22 +201,6 @@ void append_run_properties(pugi::xml_node run, const Run& r) {
         set_val(pr.append_child("w:sz"), std::to_string(half_points).c_str());
     }
     if (r.subscript) set_val(pr.append_child("w:vertAlign"), "subscript");
-}
-
-const char* align_value(Align align) {
-    switch (align) {
-        case Align::left:
-            return "left";
-        case Align::center:
-            return "center";
-        case Align::right:
-            return "right";
-        case Align::both:
-            return "both";
-        case Align::unset:
-            break;
-    }
-    return nullptr;
 }
 
 void append_paragraph(pugi::xml_node parent, const Paragraph& p) {
@@ -381,6 +307,18 @@ void append_table(pugi::xml_node body, const Table& table) {
     }
 }
 
+// A paragraph with the picture's title (and a line break after it), then
+// the picture.
+void append_picture(pugi::xml_node body, const Picture& picture, int n) {
+    Paragraph p;
+    p.style = picture.style;
+    p.align = picture.align;
+    p.runs = picture.title;
+    if (!p.runs.empty()) p.runs.back().text += "\n";
+    append_paragraph(body, p);
+    append_drawing(body.last_child(), picture, n);
+}
+
 pugi::xml_node root(pugi::xml_document& doc, const char* name) {
     auto node = doc.append_child(name);
     node.append_attribute("xmlns:w") = kW;
@@ -397,13 +335,18 @@ std::string band_part(const char* name, const std::vector<Paragraph>& paragraphs
 
 std::string document_part(const Document& document) {
     pugi::xml_document doc;
-    auto body = root(doc, "w:document").append_child("w:body");
+    auto main = root(doc, "w:document");
+    auto body = main.append_child("w:body");
+    int pictures = 0;
     for (const Block& block : document.body) {
         if (const auto* p = std::get_if<Paragraph>(&block))
             append_paragraph(body, *p);
+        else if (const auto* picture = std::get_if<Picture>(&block))
+            append_picture(body, *picture, ++pictures);
         else
             append_table(body, std::get<Table>(block));
     }
+    if (pictures > 0) main.append_attribute("xmlns:wp") = kWp;
     auto sect = body.append_child("w:sectPr");
     if (!document.header.empty()) {
         auto ref = sect.append_child("w:headerReference");
@@ -445,74 +388,6 @@ std::string core_part(const Document& document) {
     if (!document.creator.empty())
         props.append_child("dc:creator").text().set(xml_safe(document.creator).c_str());
     return xml_bytes(doc);
-}
-
-// ---- the archive ----------------------------------------------------------
-
-struct ZipSource {
-    zip_source_t* source = nullptr;
-    ~ZipSource() {
-        if (source) zip_source_free(source);
-    }
-};
-
-[[noreturn]] void zip_failure(const char* what, zip_error_t* error) {
-    std::string text = std::string(what) + ": " + zip_error_strerror(error);
-    zip_error_fini(error);
-    throw std::runtime_error(text);
-}
-
-std::string zip_parts(const std::vector<std::pair<std::string, std::string>>& parts) {
-    zip_error_t error;
-    zip_error_init(&error);
-    ZipSource buffer;
-    buffer.source = zip_source_buffer_create(nullptr, 0, 0, &error);
-    if (!buffer.source) zip_failure("zip buffer", &error);
-    zip_t* archive = zip_open_from_source(buffer.source, ZIP_TRUNCATE, &error);
-    if (!archive) zip_failure("zip open", &error);
-    zip_source_keep(buffer.source);  // the archive would free it on close
-
-    // Every entry carries the same time, so that one content always gives
-    // the same bytes.
-    std::tm fixed{};
-    fixed.tm_year = 2024 - 1900;
-    fixed.tm_mon = 0;
-    fixed.tm_mday = 1;
-    fixed.tm_hour = 12;
-    fixed.tm_isdst = -1;
-    std::time_t stamp = std::mktime(&fixed);
-
-    for (const auto& [name, bytes] : parts) {
-        zip_source_t* data = zip_source_buffer(archive, bytes.data(), bytes.size(), 0);
-        zip_int64_t index = data ? zip_file_add(archive, name.c_str(), data, ZIP_FL_ENC_UTF_8) : -1;
-        if (index < 0) {
-            if (data) zip_source_free(data);
-            zip_error_set(&error, zip_error_code_zip(zip_get_error(archive)), 0);
-            zip_discard(archive);
-            zip_failure("zip add", &error);
-        }
-        zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 0);
-        zip_file_set_mtime(archive, static_cast<zip_uint64_t>(index), stamp, 0);
-    }
-    if (zip_close(archive) != 0) {
-        zip_error_set(&error, zip_error_code_zip(zip_get_error(archive)), 0);
-        zip_discard(archive);
-        zip_failure("zip close", &error);
-    }
-
-    if (zip_source_open(buffer.source) != 0) zip_failure("zip read", &error);
-    zip_source_seek(buffer.source, 0, SEEK_END);
-    zip_int64_t size = zip_source_tell(buffer.source);
-    zip_source_seek(buffer.source, 0, SEEK_SET);
-    std::string out(static_cast<size_t>(std::max<zip_int64_t>(size, 0)), '\0');
-    zip_int64_t read = zip_source_read(buffer.source, out.data(), out.size());
-    zip_source_close(buffer.source);
-    if (read != size) {
-        zip_error_set(&error, ZIP_ER_READ, 0);
-        zip_failure("zip read", &error);
-    }
-    zip_error_fini(&error);
-    return out;
 }
 
 }  // namespace
@@ -561,11 +436,15 @@ std::string xml_safe(std::string_view text) {
 std::string package(const Document& document) {
     bool header = !document.header.empty();
     bool footer = !document.footer.empty();
+    std::vector<const Picture*> pictures;
+    for (const Block& block : document.body)
+        if (const auto* picture = std::get_if<Picture>(&block)) pictures.push_back(picture);
+    const int count = static_cast<int>(pictures.size());
     std::vector<std::pair<std::string, std::string>> parts = {
-        {"[Content_Types].xml", content_types_part(header, footer)},
+        {"[Content_Types].xml", content_types_part(header, footer, count > 0)},
         {"_rels/.rels", package_relationships_part()},
         {"word/document.xml", document_part(document)},
-        {"word/_rels/document.xml.rels", document_relationships_part(header, footer)},
+        {"word/_rels/document.xml.rels", document_relationships_part(header, footer, count)},
         {"word/styles.xml", styles_part()},
         {"word/settings.xml", settings_part()},
         {"word/fontTable.xml", font_table_part()},
@@ -574,6 +453,8 @@ std::string package(const Document& document) {
     if (footer) parts.emplace_back("word/footer1.xml", band_part("w:ftr", document.footer));
     parts.emplace_back("docProps/core.xml", core_part(document));
     parts.emplace_back("docProps/app.xml", app_part());
+    for (int n = 1; n <= count; ++n)
+        parts.emplace_back("word/" + picture_part(n), pictures[static_cast<size_t>(n - 1)]->png);
     return zip_parts(parts);
 }
 

@@ -1,6 +1,6 @@
 // A writer of word-processing documents in the Office Open XML package form
-// (".docx"): paragraphs of formatted runs, tables, one header and one footer,
-// on an A4 page. The package carries its own style definitions, so the
+// (".docx"): paragraphs of formatted runs, tables, pictures, one header and
+// one footer, on an A4 page. The package carries its own style definitions, so the
 // document looks the same in every program that opens it.
 #pragma once
 
@@ -78,7 +78,22 @@ struct Table {
     std::vector<Row> rows;
 };
 
-using Block = std::variant<Paragraph, Table>;
+// A picture in a paragraph of its own: PNG bytes, shown `width_cm` wide and
+// as high as its pixels' proportion makes it. A title, when it has runs,
+// goes on the line above the picture in the same paragraph (of `style`), so
+// that no page ever parts the two.
+struct Picture {
+    std::string png;
+    int width_px = 0;
+    int height_px = 0;
+    double width_cm = kTextWidthCm;
+    Align align = Align::center;
+    std::string description;  // the alternative text
+    std::string style;        // style id of the paragraph; empty for Normal
+    std::vector<Run> title;
+};
+
+using Block = std::variant<Paragraph, Table, Picture>;
 
 struct Document {
     std::vector<Paragraph> header;  // of the first section; empty: no header

@@ -5,38 +5,18 @@
 
 #include "calc/numbers.h"
 #include "files/files.h"
+#include "report/document_parts.h"
+#include "report/sections.h"
+#include "report/soil_chart.h"
 
 namespace report {
 namespace {
 
-constexpr const char* kSong = "宋体";
 constexpr std::string_view kO5 = "O\u2085";  // O followed by subscript five
 
-formats::docx::Run song_run(std::string text, std::optional<bool> bold = std::nullopt) {
-    formats::docx::Run run;
-    run.text = std::move(text);
-    run.latin_font = kSong;
-    run.east_asian_font = kSong;
-    run.size_pt = 12;
-    run.bold = bold;
-    return run;
-}
-
-formats::docx::Run plain_run(std::string text, std::optional<bool> bold = std::nullopt) {
-    formats::docx::Run run;
-    run.text = std::move(text);
-    run.bold = bold;
-    return run;
-}
-
-formats::docx::Paragraph heading(const char* text, formats::docx::Align align) {
-    formats::docx::Paragraph p;
-    p.style = formats::docx::kHeading2;
-    p.align = align;
-    formats::docx::Run run = song_run(text, true);
-    run.size_pt = 16;
-    p.runs.push_back(std::move(run));
-    return p;
+// A numbered section heading: level 2, 宋体 16 pt bold.
+formats::docx::Paragraph section_heading(const char* text, formats::docx::Align align) {
+    return heading(text, formats::docx::kHeading2, 16, align);
 }
 
 // The text form of a value; `zero` stands for a value equal to 0.
@@ -149,6 +129,8 @@ ReportInput report_input(const calc::FormulaResult& result) {
     input.施肥方法 = result.施肥方法;
     input.注意事项 = result.注意事项;
     input.作物名称 = result.作物;
+    if (!result.施用肥料.empty()) input.肥料成本 = result.肥料成本;
+    if (!result.土壤状况.bars.empty()) input.土壤状况 = result.土壤状况;
     return input;
 }
 
@@ -223,7 +205,7 @@ formats::docx::Document report_document(ReportInput& input, const ReportStamp& s
     title_paragraph.runs.push_back(plain_run(title, true));
     doc.body.push_back(std::move(title_paragraph));
 
-    doc.body.push_back(heading("一、肥料配方表", formats::docx::Align::left));
+    doc.body.push_back(section_heading("一、肥料配方表", formats::docx::Align::left));
 
     formats::docx::Paragraph yield;
     yield.align = formats::docx::Align::right;
@@ -234,14 +216,16 @@ formats::docx::Document report_document(ReportInput& input, const ReportStamp& s
     doc.body.push_back(std::move(yield));
 
     doc.body.push_back(formula_table(input));
+    if (input.肥料成本) append_cost_section(doc.body, *input.肥料成本);
+    if (input.土壤状况) append_soil_section(doc.body, *input.土壤状况);
 
-    doc.body.push_back(heading("二、施肥方法", formats::docx::Align::unset));
+    doc.body.push_back(section_heading("二、施肥方法", formats::docx::Align::unset));
     formats::docx::Paragraph method;
     method.first_line_indent_cm = 1.0;
     method.runs.push_back(song_run(input.施肥方法, false));
     doc.body.push_back(std::move(method));
 
-    doc.body.push_back(heading("三、注意事项", formats::docx::Align::unset));
+    doc.body.push_back(section_heading("三、注意事项", formats::docx::Align::unset));
     formats::docx::Paragraph cautions;
     cautions.left_indent_cm = 1.0;
     cautions.runs.push_back(song_run(input.注意事项, false));

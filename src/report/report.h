@@ -1,11 +1,12 @@
 // The report document of a fertilizer formula (data_to_docx): a header line
 // with the program's name and version, the title, the formula table with the
-// target yield and the plot's location, the fertilization method, the
-// cautions, and a footer with the time of output.
+// target yield and the plot's location, the cost of the fertilizers, the
+// soil chart, the fertilization method, the cautions, and a footer with the time of output.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -31,10 +32,18 @@ struct ReportInput {
     std::string 作物名称;
     // Column names when they are not the first row of data_list.
     std::vector<std::string> cols_name;
+    // The cost of the fertilizers ("肥料成本"), a section after the table;
+    // none without a value.
+    std::optional<calc::FormulaCost> 肥料成本;
+    // The soil against the crop's critical values ("土壤养分状况"), a chart
+    // after the cost; none without a value.
+    std::optional<calc::SoilStatus> 土壤状况;
 };
 
 // The report of a completed formula: its location, its table (the header row
-// first), target yield, button, technique text, advice text and crop.
+// first), target yield, button, technique text, advice text and crop; its
+// cost when it applies any fertilizer; its soil chart when a soil value has
+// a critical value.
 ReportInput report_input(const calc::FormulaResult& result);
 
 // The moment of output, in local time.

@@ -89,6 +89,19 @@ std::vector<Column> make_columns() {
                                return p.doses[k] ? Json(p.doses[k]->per_hectare) : Json();
                            }});
     }
+    // The cost of the fertilizers whose price the catalogue holds, and the
+    // ones without a price.
+    columns.push_back({"肥料成本(元/亩)", [](const Plot& p) {
+                           if (!p.result || p.result->肥料成本.lines.empty()) return Json();
+                           return Json(p.result->肥料成本.total_per_mu);
+                       }});
+    columns.push_back({"无价格的肥料", [](const Plot& p) {
+                           if (!p.result || p.result->肥料成本.unpriced.empty()) return Json();
+                           std::string names;
+                           for (const std::string& name : p.result->肥料成本.unpriced)
+                               names += (names.empty() ? "" : "、") + name;
+                           return Json(names);
+                       }});
     return columns;
 }
 

@@ -1,6 +1,8 @@
 #include "settings/settings_rules.h"
 
 #include "calc/content_text.h"
+#include "calc/cost.h"
+#include "calc/formula_json.h"
 #include "calc/json_access.h"
 #include "calc/numbers.h"
 #include "files/files.h"
@@ -138,6 +140,41 @@ void store_acidity(AppState& state, const std::string& type, const std::string& 
                    std::string_view text, const std::string& acidity) {
     store_content_text(state, type, name, text);
     state.data_bank_施肥["肥料养分"][type][name]["酸碱性"] = acidity;
+}
+
+std::string price_text(const Json& bank, const std::string& type, const std::string& name) {
+    const Json* entry = calc::member(bank, "肥料养分");
+    if (entry) entry = calc::member(*entry, type);
+    if (entry) entry = calc::member(*entry, name);
+    const Json* price = entry ? calc::member(*entry, calc::kPriceKey) : nullptr;
+    return price && price->is_number() ? calc::field_text(*price) : std::string();
+}
+
+PriceStored store_price(AppState& state, const std::string& type, const std::string& name,
+                        std::string_view text) {
+    std::string_view trimmed = text;
+    while (!trimmed.empty() && (trimmed.front() == ' ' || trimmed.front() == '\t'))
+        trimmed.remove_prefix(1);
+    while (!trimmed.empty() && (trimmed.back() == ' ' || trimmed.back() == '\t'))
+        trimmed.remove_suffix(1);
+    const auto price = calc::parse_real(trimmed);
+    if (!trimmed.empty() && !(price && *price >= 0)) return PriceStored::refused;
+
+    bool made = false;
+    Json* catalogues = calc::object_member(state.data_bank_施肥, "肥料养分", made);
+    Json* catalogue = catalogues ? calc::object_member(*catalogues, type, made) : nullptr;
+    if (catalogue == nullptr) return PriceStored::refused;
+    Json* entry = calc::member(*catalogue, name);
+    if (entry != nullptr && !entry->is_object()) return PriceStored::refused;
+    if (trimmed.empty()) {
+        if (entry == nullptr || entry->erase(calc::kPriceKey) == 0) return PriceStored::unchanged;
+        state.data_change = 1;
+        return PriceStored::removed;
+    }
+    if (entry == nullptr) entry = &((*catalogue)[name] = Json{{"养分", Json::object()}});
+    state.data_change = 1;
+    (*entry)[calc::kPriceKey] = *price;
+    return PriceStored::stored;
 }
 
 Messages change_data_folder(AppState& state, const std::string& folder) {

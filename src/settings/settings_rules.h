@@ -75,6 +75,21 @@ void store_content_text(AppState& state, const std::string& type, const std::str
 void store_acidity(AppState& state, const std::string& type, const std::string& name,
                    std::string_view text, const std::string& acidity);
 
+// The price of a fertilizer ("价格") as the price field shows it: the number
+// in its shortest form, or empty when the entry has none.
+std::string price_text(const Json& bank, const std::string& type, const std::string& name);
+
+enum class PriceStored { stored, removed, unchanged, refused };
+
+// Stores the text of the price field as the fertilizer's "价格" (元 per kg in
+// "百分比(%)", per litre in "克/升"), as a content text is stored: a number of
+// at least 0 is stored as a real, making the entry (with an empty content
+// map) when the catalogue lacks the name; blank text removes the key. The
+// flag is raised when the data bank changes. Any other text, and an entry
+// that is not an object, store nothing (refused).
+PriceStored store_price(AppState& state, const std::string& type, const std::string& name,
+                        std::string_view text);
+
 // Makes `folder` the data folder: writes it to the pointer file (no line
 // break), points the data bank and record-position files into it and merges
 // its data bank's top-level keys over those in memory. Nothing is written to

@@ -10,6 +10,8 @@
 #include <QStyleFactory>
 #include <QVariant>
 
+#include "report/fonts.h"
+
 namespace ui {
 namespace {
 
@@ -75,13 +77,7 @@ void install_shared_look() {
     static bool fonts_mapped = false;
     if (!fonts_mapped) {
         fonts_mapped = true;
-        const QStringList sans = {"Noto Sans CJK SC", "Noto Sans CJK TC", "Droid Sans Fallback",
-                                  "WenQuanYi Zen Hei"};
-        const QStringList serif = {"Noto Serif CJK SC", "Noto Serif CJK TC", "Noto Sans CJK SC",
-                                   "AR PL UMing CN", "Droid Sans Fallback"};
-        QFont::insertSubstitutions(QStringLiteral("宋体"), serif);
-        QFont::insertSubstitutions(QStringLiteral("黑体"), sans);
-        QFont::insertSubstitutions(QStringLiteral("微软雅黑"), sans);
+        report::map_program_fonts();
         // Every text without a font of its own falls back to a CJK font too.
         QApplication::setFont(QFont(QStringLiteral("微软雅黑")));
     }

@@ -123,7 +123,7 @@ QWidget* 设置窗体类::build_field_grid() {
     // Rows 0 and 1: the fertilizer row.
     const char* heads[] = {"作物", "肥料形态", "肥料名", "酸碱性", "含量类型"};
     for (int c = 0; c < 5; ++c) grid->addWidget(grid_label(heads[c], area), 0, c);
-    grid->addWidget(grid_label("肥料养分", area), 0, 5, 1, 3);
+    grid->addWidget(grid_label("肥料养分", area), 0, 5, 1, 2);
     crop_field_ = grid_entry(area);
     crop_field_->setText(q(crop_));
     form_box_ = grid_combo(area, {"固态肥", "液态肥"});
@@ -137,7 +137,8 @@ QWidget* 设置窗体类::build_field_grid() {
     content_field_ = grid_entry(area);
     QWidget* row1[] = {crop_field_, form_box_, name_box_, acidity_box_, type_box_};
     for (int c = 0; c < 5; ++c) grid->addWidget(row1[c], 1, c);
-    grid->addWidget(content_field_, 1, 5, 1, 3);
+    grid->addWidget(content_field_, 1, 5, 1, 2);
+    build_price_field(grid, area);  // column 7
 
     // Rows 2 and 3: the coefficients. The first field reports the window's
     // size changes.

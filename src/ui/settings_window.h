@@ -19,6 +19,7 @@
 #include "ui/hooked_window.h"
 
 class QComboBox;
+class QGridLayout;
 class QLineEdit;
 class QPushButton;
 class QScrollBar;
@@ -49,6 +50,7 @@ class 设置窗体类 : public QWidget {
     void 肥料名_Enter();
     void 肥料养分_Enter();
     void 肥料养分_save();
+    void 价格_Enter();
     void 重载肥料信息();
 
     // --- coefficients and data folder (settings_window_folder.cpp)
@@ -64,6 +66,7 @@ class 设置窗体类 : public QWidget {
     QComboBox* acidity_box() const { return acidity_box_; }
     QComboBox* type_box() const { return type_box_; }
     QLineEdit* content_field() const { return content_field_; }
+    QLineEdit* price_field() const { return price_field_; }
     QLineEdit* folder_field() const { return folder_field_; }
     QPushButton* new_path_button() const { return new_path_; }
     QScrollBar* folder_scroll() const { return folder_scroll_; }
@@ -79,6 +82,7 @@ class 设置窗体类 : public QWidget {
     void 创建窗体类();
     QWidget* build_folder_band();
     QWidget* build_field_grid();
+    void build_price_field(QGridLayout* grid, QWidget* area);
     void bind_events();
     void show_crop(const std::string& crop);
     std::string text_of(const QComboBox* box) const;
@@ -99,6 +103,7 @@ class 设置窗体类 : public QWidget {
     QComboBox* acidity_box_ = nullptr;
     QComboBox* type_box_ = nullptr;
     QLineEdit* content_field_ = nullptr;
+    QLineEdit* price_field_ = nullptr;
     std::map<std::string, QLineEdit*> fields_;  // coefficients, needs, "收获物"
 };
 

@@ -1,10 +1,13 @@
-// Settings window: the fertilizer row (form, name, acidity, content type and
-// content text of a catalogue entry).
+// Settings window: the fertilizer row (form, name, acidity, content type,
+// content text and price of a catalogue entry).
 #include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
 
 #include "calc/content_text.h"
 #include "settings/settings_rules.h"
+#include "ui/field_events.h"
 #include "ui/settings_window.h"
 #include "ui/settings_window_parts.h"
 
@@ -30,6 +33,18 @@ void show_first_name(QComboBox* box, const std::vector<std::string>& names) {
 
 }  // namespace
 
+// The price field beside the content, stored like it on Return.
+void 设置窗体类::build_price_field(QGridLayout* grid, QWidget* area) {
+    auto* label = new QLabel(QStringLiteral("价格(元)"), area);
+    label->setAlignment(Qt::AlignCenter);
+    label->setMinimumWidth(8);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    grid->addWidget(label, 0, 7);
+    price_field_ = grid_entry(area);
+    grid->addWidget(price_field_, 1, 7);
+    FieldEvents::watch(price_field_)->on_return = [this] { 价格_Enter(); };
+}
+
 void 设置窗体类::肥料信息(const std::string& name) {
     const std::string type = text_of(type_box_);
     std::vector<std::string> names = settings::fertilizer_names(state_.data_bank_施肥, type);
@@ -37,6 +52,20 @@ void 设置窗体类::肥料信息(const std::string& name) {
     if (names.empty()) return;
     acidity_box_->setEditText(q(settings::acidity_of(state_.data_bank_施肥, type, name)));
     content_field_->setText(q(calc::肥料养分_text_get(state_.data_bank_施肥, name, type)));
+    price_field_->setText(q(settings::price_text(state_.data_bank_施肥, type, name)));
+}
+
+void 设置窗体类::价格_Enter() {
+    const std::string name = text_of(name_box_);
+    const std::string type = text_of(type_box_);
+    const auto stored =
+        settings::store_price(state_, type, name, price_field_->text().toStdString());
+    if (stored == settings::PriceStored::refused)
+        dialogs_.warning("提醒",
+                         std::string("价格请填写不小于0的数字，单位是") +
+                             (settings::form_of_type(type) == "液态肥" ? "元/升" : "元/公斤") +
+                             "；清空表示没有价格。");
+    肥料信息(name);
 }
 
 void 设置窗体类::肥料形态_select() {
@@ -65,6 +94,7 @@ void 设置窗体类::肥料名_Enter() {
     const std::string type = text_of(type_box_);
     settings::add_fertilizer(state_, type, name);
     content_field_->setText(q(calc::肥料养分_text_get(state_.data_bank_施肥, name, type)));
+    price_field_->setText(q(settings::price_text(state_.data_bank_施肥, type, name)));
     set_choices(name_box_, settings::fertilizer_names(state_.data_bank_施肥, type));
 }
 

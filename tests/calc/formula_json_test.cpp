@@ -69,10 +69,16 @@ TEST(FormulaJson, InputTakesDefaultsAndTheAutomaticChoice) {
 
 TEST(FormulaJson, OutcomeAsJson) {
     Json bank = calc_test::small_bank();
+    bank["肥料养分"]["百分比(%)"]["硫酸钾复合肥"]["价格"] = 3.0;
     calc::FormulaInput in = calc_test::base_input();
     in.button_index = 1;
     in.soil.pH.reset();
     Json result = calc::outcome_to_json(calc::施肥配方(in, bank));
+    // N 300, P₂O₅ 150, K₂O 300: 0.7 × 300 / (0.5 × 0.15) = 2800 kg/ha at 3 元/kg.
+    EXPECT_EQ(result["result"]["肥料成本"],
+              Json::parse(R"({"肥料": [{"肥料类型": "复合肥", "肥料": "硫酸钾复合肥", "单价": 3.0,
+                  "单位": "元/kg", "每亩": 560.0, "每公顷": 8400.0}], "无价格": [],
+                  "每亩合计": 560.0, "每公顷合计": 8400.0})"));
     EXPECT_EQ(result["result"]["formula"], "快捷配方");
     EXPECT_EQ(result["result"]["肥料配方"][0], (Json{"肥料类型", "肥料品种、有效成分及用量"}));
     EXPECT_EQ(result["result"]["肥料配方"][1][0], "复合肥");

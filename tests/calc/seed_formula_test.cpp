@@ -3,6 +3,7 @@
 // and a spacing of 0.4 × 0.12 m (208333 holes/ha).
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -47,14 +48,16 @@ const std::string kPeanutCl = "花生对氯敏感，如果土壤不缺氯，不�
 const std::string kPeanutB = "花生是需硼比较多的作物，该地缺硼，施用硼肥能增产。\n";
 const std::vector<calc::TableRow>::value_type kHeader = {"肥料类型", "肥料品种、有效成分及用量"};
 
-// Seed: 花生 needs per 100 kg N 6.8, P₂O₅ 1.3, K₂O 3.8, Ca 2.7, S 0.32,
+// Seed: 花生 needs per 100 kg N 5.0, P₂O₅ 1.0, K₂O 3.0, Ca 2.7, S 0.32,
 // Mg 0.53, B 0.007, Fe 0.04, Zn 0.0066, Mn 0.011, Cu 0.0016, Mo 0.0003,
 // Co 0.0001; 450 kg/mu = 6750 kg/ha gives 67.5 × each, rounded to 3
-// decimals: N 459.0, P 87.75, K 256.5, Ca 182.25, S 21.6, Mg 35.775,
+// decimals: N 337.5, P 67.5, K 202.5, Ca 182.25, S 21.6, Mg 35.775,
 // B 0.473, Fe 2.7, Zn 0.446, Mn 0.742, Cu 0.108, Mo 0.02, Co 0.007.
 // Coefficients: plough layer 10 × 0.2 × 1.2 = 2.4, correction 0.55, so a
 // soil value supplies 1.32 × itself (calcium: × 200.4 × 2.4 × 0.04,
-// magnesium: × 124.5 × 1.32); rates N, P, K 0.5, Ca 0.2; rhizobia share 0.
+// magnesium: × 124.5 × 1.32); rhizobia 0.6 of the nitrogen (the automatic
+// choice puts "根瘤菌" in the special box), so N 337.5 × 0.4 = 135.0; rates
+// solid N 0.4, P 0.25, K 0.5, liquid N 0.5, P 0.25, K 0.6, Ca 0.2 in both.
 
 TEST(SeedFormula, PreciseSolidOnAnAcidPlot) {
     // The 1st seed record (pH 5.6): soil N 72, P 18.5, K 86, Ca 4.2, Mg 0.8, S 14,
@@ -65,12 +68,12 @@ TEST(SeedFormula, PreciseSolidOnAnAcidPlot) {
     //   B 0.3696, Mo 0.1188, Fe 50.16, Zn 1.122, Cu 1.188, Mn 36.96.
     // Ca: (182.25 − 80.80128) / (0.2 × 0.70) = 724.634 → 724.63/ha,
     //   48.309/mu, ×10/250 = 28.985 g/m, /208333 × 1000 = 3.478 g/hole.
-    // No pH agent (5.6 < 8). Net N 363.96, P 63.33, K 142.98.
-    // N: 363.96 / (0.5 × 0.46) = 1582.435 → 105.496, 63.297, 7.596.
-    // P: 63.33 / (0.5 × 0.14) = 904.714 → 60.314, 36.189, 4.343.
-    // K: 142.98 / (0.5 × 0.50) = 571.92 → 38.128, 22.877, 2.745.
+    // No pH agent (5.6 < 8). Net N 39.96, P 43.08, K 88.98.
+    // N: 39.96 / (0.4 × 0.46) = 217.174 → 14.478, 8.687, 1.042.
+    // P: 43.08 / (0.25 × 0.14) = 1230.857 → 82.057, 49.234, 5.908.
+    // K: 88.98 / (0.5 × 0.50) = 355.92 → 23.728, 14.237, 1.708.
     // Mg: 35.775 − 131.472 − … < 0: none. S: 21.6 − 18.48 − potassium
-    //   sulphate's 571.92 × 0.18 × 0.5 < 0: none.
+    //   sulphate's 355.92 × 0.18 × 0.5 < 0: none.
     // B: 0.473 − 0.3696 = 0.1034; 0.1034 / (0.5 × 0.11) = 1.88 → 0.125,
     //   0.075, /150000 × 1000 = 0.013. Fe, Zn, Mn, Cu, Mo: soil covers.
     // Organic matter 11.2: 30 t/ha.
@@ -81,11 +84,11 @@ TEST(SeedFormula, PreciseSolidOnAnAcidPlot) {
     const std::vector<calc::TableRow> table = {
         kHeader,
         {"有机肥", "30吨/公顷（2000㎏/亩）"},
-        {"氮肥", "尿素(N:46.0)\n1582.43㎏/公顷(105.496㎏/亩, 63.297g/m, 7.596g/穴)"},
+        {"氮肥", "尿素(N:46.0)\n217.17㎏/公顷(14.478㎏/亩, 8.687g/m, 1.042g/穴)"},
         {"磷肥",
          "钙镁磷肥(P₂O₅:14.0,Ca:32.2,Mg:7.2,Si:9.3)\n"
-         "904.71㎏/公顷(60.314㎏/亩, 36.189g/m, 4.343g/穴)"},
-        {"钾肥", "硫酸钾(K₂O:50.0,S:18.0)\n571.92㎏/公顷(38.128㎏/亩, 22.877g/m, 2.745g/穴)"},
+         "1230.86㎏/公顷(82.057㎏/亩, 49.234g/m, 5.908g/穴)"},
+        {"钾肥", "硫酸钾(K₂O:50.0,S:18.0)\n355.92㎏/公顷(23.728㎏/亩, 14.237g/m, 1.708g/穴)"},
         {"钙肥", "生石灰(Ca:70.0)\n724.63㎏/公顷(48.309㎏/亩, 28.985g/m, 3.478g/穴)"},
         {"硼肥", "硼砂(B:11.0)\n1.88㎏/公顷(0.125㎏/亩, 0.075g/m, 0.013g/穴)"},
     };
@@ -107,10 +110,11 @@ TEST(SeedFormula, QuickSolidOnASalineAlkaliPlot) {
     //   Zn 0.462, Cu 1.188, Mn 5.412: no trace element row.
     // Phosphate urea: 5 + 0.7 × 2.5 = 6.75 kg/mu, 101.25 kg/ha, bringing
     //   101.25 × 0.44 = 44.55 P₂O₅ and 101.25 × 0.17 = 17.2125 N.
-    // Net N 459 − 68.64 − 17.2125 = 373.1475; P 87.75 − 15.84 − 44.55 =
-    //   27.36; K 256.5 − 217.8 = 38.7.
-    // Compound (contents 0.15): 373.1475 / 0.075 = 4975.3, 364.8, 516;
-    //   0.7 × 4975.3 = 3482.71/ha, 232.181/mu, 139.308 g/m, 16.717 g/hole.
+    // Net N 135 − 68.64 − 17.2125 = 49.1475; P 67.5 − 15.84 − 44.55 =
+    //   7.11; K 202.5 − 217.8 < 0: 0.
+    // Compound (contents 0.15): 49.1475 / (0.4 × 0.15) = 819.125,
+    //   7.11 / (0.25 × 0.15) = 189.6, 0; 0.7 × 819.125 = 573.3875 → 573.39/ha,
+    //   38.226/mu, 22.935 g/m, 2.752 g/hole.
     // Organic matter 9.1: 45 t/ha; pH above 8.5: the saline paragraph.
     Json bank = seed_bank();
     auto out = calc::施肥配方(seed_input(bank, 5, 1), bank);
@@ -121,7 +125,7 @@ TEST(SeedFormula, QuickSolidOnASalineAlkaliPlot) {
         kHeader,
         {"有机肥", "45吨/公顷（3000㎏/亩）"},
         {"复合肥",
-         "硫酸钾复合肥(" + compound + ")\n3482.71㎏/公顷(232.181㎏/亩, 139.308g/m, 16.717g/穴)"},
+         "硫酸钾复合肥(" + compound + ")\n573.39㎏/公顷(38.226㎏/亩, 22.935g/m, 2.752g/穴)"},
         {"降碱剂", "磷酸脲(N:17.0,P₂O₅:44.0)\n101.25㎏/公顷(6.75㎏/亩)"},
     };
     EXPECT_EQ(r.肥料配方, table);
@@ -139,9 +143,9 @@ TEST(SeedFormula, PreciseLiquidInLitres) {
     // Supply: N 76.56, P 12.54, K 97.68, Ca 34.62912, Mg 69.0228, B 0.2904.
     // Ca: (182.25 − 34.62912) × 1000 / (0.2 × 150) = 4920.696 → 4920.7/ha,
     //   328.046/mu, 196.828 ml/m, 23.619 ml/hole.
-    // N: 382.44 × 1000 / (0.5 × 420) = 1821.143 → 121.41, 72.846, 8.742.
-    // P: 75.21 × 1000 / (0.5 × 476) = 316.008 → 21.067, 12.64, 1.517.
-    // K: 158.82 × 1000 / (0.5 × 365) = 870.247 → 58.016, 34.81, 4.177.
+    // N: 58.44 × 1000 / (0.5 × 420) = 278.286 → 18.552, 11.131, 1.336.
+    // P: 54.96 × 1000 / (0.25 × 476) = 461.849 → 30.79, 18.474, 2.217.
+    // K: 104.82 × 1000 / (0.6 × 365) = 478.63 → 31.909, 19.145, 2.297.
     // B: 0.473 − 0.2904 = 0.1826; × 1000 / (0.5 × 100) = 3.652 → 0.243,
     //   0.146, 0.024 per hole of 150000. Mg, S and the rest: none.
     Json bank = seed_bank();
@@ -151,17 +155,57 @@ TEST(SeedFormula, PreciseLiquidInLitres) {
     const std::vector<calc::TableRow> table = {
         kHeader,
         {"有机肥", "45吨/公顷（3000㎏/亩）"},
-        {"氮肥", "尿素硝铵溶液(N:420.0)\n1821.14升/公顷(121.41升/亩, 72.846毫升/m, 8.742毫升/穴)"},
+        {"氮肥", "尿素硝铵溶液(N:420.0)\n278.29升/公顷(18.552升/亩, 11.131毫升/m, 1.336毫升/穴)"},
         {"磷肥",
-         "聚磷酸铵溶液(N:140.0,P₂O₅:476.0)\n316.01升/公顷(21.067升/亩, 12.64毫升/m, 1.517毫升/穴)"},
+         "聚磷酸铵溶液(N:140.0,P₂O₅:476.0)\n461.85升/公顷(30.79升/亩, 18.474毫升/m, 2.217毫升/穴)"},
         {"钾肥",
          "硫代硫酸钾溶液(K₂O:365.0,S:248.0)\n"
-         "870.25升/公顷(58.016升/亩, 34.81毫升/m, 4.177毫升/穴)"},
+         "478.63升/公顷(31.909升/亩, 19.145毫升/m, 2.297毫升/穴)"},
         {"钙肥", "液体钙肥(Ca:150.0)\n4920.7升/公顷(328.046升/亩, 196.828毫升/m, 23.619毫升/穴)"},
         {"硼肥", "液体硼肥(B:100.0)\n3.65升/公顷(0.243升/亩, 0.146毫升/m, 0.024毫升/穴)"},
     };
     EXPECT_EQ(r.肥料配方, table);
     EXPECT_EQ(r.注意事项, kWhere + kPeanutCl + kPeanutB);
+}
+
+// Peanut practice (the agronomy reference's "Peanut fertilization in
+// practice"): at 450 kg/mu every plot gets at most N 12, P₂O₅ 15 and K₂O 15
+// kg per mu from all the fertilizers of its formula (0 where the soil
+// supplies enough), and the seed plots get on average N 4–10, P₂O₅ 3–10 and
+// K₂O 3–12 kg per mu.
+TEST(SeedFormula, BothFormulasStayWithinPeanutPracticeAt450KgPerMu) {
+    struct Limit {
+        const char* nutrient;
+        calc::Content content;
+        double cap, low, high;
+    };
+    const Limit limits[] = {
+        {"N", calc::cN, 12, 4, 10}, {"P₂O₅", calc::cP, 15, 3, 10}, {"K₂O", calc::cK, 15, 3, 12}};
+    Json bank = seed_bank();
+    const size_t records = bank["土壤养分"].size();
+    for (int button : {0, 1}) {
+        std::array<double, 3> sum{};
+        for (size_t i = 0; i < records; ++i) {
+            auto out = calc::施肥配方(seed_input(bank, i, button), bank);
+            ASSERT_FALSE(out.stopped()) << out.stop().text;
+            std::array<double, 3> per_mu{};
+            for (const calc::Applied& applied : out.result().施用肥料) {
+                const calc::Contents15 c =
+                    calc::肥料养分含量(calc::f_content(applied.content, "固态肥"));
+                for (size_t k = 0; k < 3; ++k) per_mu[k] += applied.per_mu() * c[limits[k].content];
+            }
+            for (size_t k = 0; k < 3; ++k) {
+                EXPECT_LE(per_mu[k], limits[k].cap)
+                    << "record " << i + 1 << ", button " << button << ": " << limits[k].nutrient;
+                sum[k] += per_mu[k];
+            }
+        }
+        for (size_t k = 0; k < 3; ++k) {
+            const double average = sum[k] / static_cast<double>(records);
+            EXPECT_GE(average, limits[k].low) << "button " << button << ": " << limits[k].nutrient;
+            EXPECT_LE(average, limits[k].high) << "button " << button << ": " << limits[k].nutrient;
+        }
+    }
 }
 
 TEST(SeedFormula, EveryRecordGivesBothFormulas) {

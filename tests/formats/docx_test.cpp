@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -61,9 +62,12 @@ void expect_complete_package(const std::string& bytes) {
     for (auto d : types->child("Types").children("Default")) defaults.insert(attr(d, "Extension"));
     for (const std::string& name : package.names) {
         SCOPED_TRACE(name);
-        pugi::xml_document doc;
-        EXPECT_TRUE(doc.load_buffer(package.parts.at(name).data(), package.parts.at(name).size()));
         std::string extension = name.substr(name.rfind('.') + 1);
+        pugi::xml_document doc;
+        if (extension == "xml" || extension == "rels") {
+            EXPECT_TRUE(
+                doc.load_buffer(package.parts.at(name).data(), package.parts.at(name).size()));
+        }
         EXPECT_TRUE(overrides.count(name) || defaults.count(extension));
     }
     for (const std::string& part : overrides) EXPECT_TRUE(package.has(part)) << part;
@@ -122,6 +126,75 @@ TEST(DocxPackage, ReportAndSmallDocumentAreCompletePackages) {
     in.data_list = {{std::string("肥料类型"), std::string("肥料品种、有效成分及用量")}};
     in.作物名称 = "花生";
     expect_complete_package(report::report_package(in, {"花生Ardavel", "V4.0", "现在"}));
+}
+
+TEST(DocxPackage, PicturesArePartsReferencedFromTheirParagraphs) {
+    formats::docx::Document doc = small_document();
+    const std::string png1 = "\x89PNG first", png2 = std::string("\x89PNG\0second", 11);
+    formats::docx::Picture chart;
+    chart.png = png1;
+    chart.width_px = 1800;
+    chart.height_px = 900;
+    chart.style = formats::docx::kHeading3;
+    formats::docx::Run title;
+    title.text = "土壤养分状况";
+    chart.title.push_back(title);
+    chart.description = "图<1>";
+    doc.body.push_back(chart);
+    formats::docx::Picture plain;
+    plain.png = png2;
+    plain.width_px = plain.height_px = 10;
+    plain.width_cm = 5;
+    doc.body.push_back(plain);
+    const std::string bytes = formats::docx::package(doc);
+    expect_complete_package(bytes);
+
+    auto package = docx_reader::open(bytes);
+    EXPECT_EQ(package.parts["word/media/picture1.png"], png1);
+    EXPECT_EQ(package.parts["word/media/picture2.png"], png2);
+    auto types = docx_reader::xml(package, "[Content_Types].xml");
+    EXPECT_EQ(attr(types->child("Types").find_child_by_attribute("Default", "Extension", "png"),
+                   "ContentType"),
+              "image/png");
+    std::map<std::string, std::string> targets;  // id -> target of the image relationships
+    auto rels = docx_reader::xml(package, "word/_rels/document.xml.rels");
+    for (auto r : rels->child("Relationships").children("Relationship"))
+        if (attr(r, "Type") ==
+            "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image")
+            targets[attr(r, "Id")] = attr(r, "Target");
+    ASSERT_EQ(targets.size(), 2u);
+
+    // Each picture in a paragraph of its own after the text, the title on
+    // the line above it; the size in EMU (360000 per cm), the height in the
+    // pixels' proportion.
+    auto document = docx_reader::xml(package, "word/document.xml");
+    std::vector<pugi::xml_node> paragraphs;
+    for (auto p : document->child("w:document").child("w:body").children("w:p"))
+        paragraphs.push_back(p);
+    ASSERT_EQ(paragraphs.size(), 3u);
+    struct Expected {
+        const char* target;
+        const char* cx;
+        const char* cy;
+    };
+    const Expected expected[] = {{"media/picture1.png", "6660000", "3330000"},
+                                 {"media/picture2.png", "1800000", "1800000"}};
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        auto inline_ = paragraphs[i + 1].select_node(".//wp:inline").node();
+        ASSERT_TRUE(inline_);
+        EXPECT_EQ(attr(inline_.child("wp:extent"), "cx"), expected[i].cx);
+        EXPECT_EQ(attr(inline_.child("wp:extent"), "cy"), expected[i].cy);
+        auto blip = inline_.select_node(".//a:blip").node();
+        EXPECT_EQ(targets[attr(blip, "r:embed")], expected[i].target);
+    }
+    auto first = paragraphs[1];
+    EXPECT_EQ(attr(first.child("w:pPr").child("w:pStyle"), "w:val"), "Heading3");
+    EXPECT_EQ(attr(first.child("w:pPr").child("w:jc"), "w:val"), "center");
+    EXPECT_EQ(first.select_node(".//w:t").node().text().as_string(), std::string("土壤养分状况"));
+    EXPECT_TRUE(first.select_node(".//w:br").node());
+    EXPECT_EQ(attr(first.select_node(".//wp:docPr").node(), "descr"), "图<1>");
+    EXPECT_FALSE(paragraphs[2].select_node(".//w:t").node());
 }
 
 TEST(DocxPackage, TextIsEscapedAndWhatXmlCannotHoldIsLeftOut) {

@@ -270,6 +270,16 @@ TEST(Summary, OneRowPerPlotWithEachFertilizerOrWhyItStopped) {
                 EXPECT_NE(text.find(after), std::string::npos);
             }
         }
+        // The cost per mu of the priced fertilizers, and those without a price.
+        const Json& cost = result["肥料成本"];
+        if (cost["肥料"].empty())
+            EXPECT_TRUE(cell(table, row, "肥料成本(元/亩)").is_null());
+        else
+            EXPECT_EQ(cell(table, row, "肥料成本(元/亩)"), cost["每亩合计"]);
+        std::string unpriced;
+        for (const Json& name : cost["无价格"])
+            unpriced += (unpriced.empty() ? "" : "、") + name.get<std::string>();
+        EXPECT_EQ(cell(table, row, "无价格的肥料"), unpriced.empty() ? Json() : Json(unpriced));
         for (const char* kind : {"复合肥", "氮肥", "磷肥", "钾肥", "降碱剂", "硅肥"})
             if (!kinds.count(kind)) {
                 EXPECT_TRUE(cell(table, row, kind).is_null()) << kind;
@@ -277,6 +287,7 @@ TEST(Summary, OneRowPerPlotWithEachFertilizerOrWhyItStopped) {
     }
     EXPECT_EQ(cell(table, 1, "编号"), 17.0);
     EXPECT_EQ(cell(table, 1, "用量单位"), "㎏");
+    EXPECT_TRUE(cell(table, 1, "肥料成本(元/亩)").is_number());  // the seed catalogue has prices
     EXPECT_EQ(cell(table, 2, "用量单位"), "升");
     EXPECT_EQ(cell(table, 3, "降碱剂"), "磷酸脲");  // the saline plot at pH 8.7
     EXPECT_EQ(cell(table, 4, "结果"), "停止");

@@ -36,6 +36,15 @@ report::ReportInput sample() {
     return in;
 }
 
+// The sample with a soil chart of two bars.
+report::ReportInput with_chart(report::ReportInput in) {
+    calc::SoilStatus status;
+    status.bars = {{"水解性氮", "㎎/㎏", 72, 90}, {"有效磷", "㎎/㎏", 18.5, 10}};
+    status.pH = 5.6;
+    in.土壤状况 = status;
+    return in;
+}
+
 const report::ReportStamp kStamp{"花生Ardavel", "V4.0", "2024年5月1日9时5分7秒"};
 
 // The path of a program on PATH, or empty.
@@ -68,7 +77,7 @@ TEST(ReportReaders, LibreOfficeConvertsItToPdf) {
 
     TempDir dir;
     fs::path file = dir / "report.docx";
-    report::ReportInput in = sample();
+    report::ReportInput in = with_chart(sample());
     ASSERT_EQ(report::write_report(file, in, kStamp), "");
 
     // A profile of its own, so that parallel runs do not share one.
@@ -92,9 +101,9 @@ TEST(ReportReaders, LibreOfficeConvertsItToPdf) {
     std::string text;
     for (char c : testing_support::read_text(dir / "report.txt"))
         if (c != ' ') text += c;
-    for (const char* part :
-         {"花生施肥精准配方及施用方法", "一、肥料配方表", "6750.0", "过磷酸钙", "二、施肥方法",
-          "三、注意事项", "花生ArdavelV4.0", "输出时间：2024年5月1日9时5分7秒"})
+    for (const char* part : {"花生施肥精准配方及施用方法", "一、肥料配方表", "6750.0", "过磷酸钙",
+                             "土壤养分状况", "pH5.6", "二、施肥方法", "三、注意事项",
+                             "花生ArdavelV4.0", "输出时间：2024年5月1日9时5分7秒"})
         EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
 }
 
@@ -154,6 +163,34 @@ open(sys.argv[2], 'w', encoding='utf-8').write('\n'.join(out) + '\n')
         "row|0.6|'钾肥'|'--'\n"
         "subscript|5|True\n";
     EXPECT_EQ(testing_support::read_text(dir / "out.txt"), expected);
+}
+
+TEST(ReportReaders, PythonDocxReadsTheChart) {
+    const std::string python = "/usr/bin/python3";
+    if (!fs::exists(python) ||
+        std::system((python + " -c 'import docx' >/dev/null 2>&1").c_str()) != 0)
+        GTEST_SKIP() << "python-docx is not installed: apt-get install python3-docx";
+
+    TempDir dir;
+    fs::path file = dir / "report.docx";
+    report::ReportInput in = with_chart(sample());
+    ASSERT_EQ(report::write_report(file, in, kStamp), "");
+    const std::string script = R"(
+import sys, docx
+d = docx.Document(sys.argv[1])
+shapes = d.inline_shapes
+titled = [p.text for p in d.paragraphs if p.text.startswith('土壤养分状况')]
+open(sys.argv[2], 'w', encoding='utf-8').write('%d|%.1f|%s|%r\n' % (
+    len(shapes), shapes[0].width.cm, shapes[0]._inline.graphic.graphicData.pic.blipFill.blip.embed
+    in d.part.rels, titled))
+)";
+    std::ofstream(dir / "read.py") << script;
+    std::string command = python + " " + shell_quoted((dir / "read.py").string()) + " " +
+                          shell_quoted(file.string()) + " " +
+                          shell_quoted((dir / "out.txt").string()) + " 2>" +
+                          shell_quoted((dir / "err.txt").string());
+    ASSERT_EQ(std::system(command.c_str()), 0) << testing_support::read_text(dir / "err.txt");
+    EXPECT_EQ(testing_support::read_text(dir / "out.txt"), "1|18.5|True|['土壤养分状况\\n']\n");
 }
 
 }  // namespace

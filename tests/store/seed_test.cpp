@@ -104,19 +104,22 @@ TEST_F(Seed, ShippedFileIsTheSourceInTheProgramsFileForm) {
                                                         "临界养分", "施肥技术"}));
 }
 
-TEST_F(Seed, PeanutEntryHoldsTheCoefficientDefaultsThenTheProductThenTheNeeds) {
+TEST_F(Seed, PeanutEntryHoldsItsCoefficientsThenTheProductThenTheNeeds) {
     const Json& peanut = at(at(*bank, "作物养分"), "花生");
     EXPECT_EQ(keys_of(peanut), (std::vector<std::string>{
                                    "固态肥", "液态肥", "收获物", "氮(N)", "磷(P₂O₅)", "钾(K₂O)",
                                    "钙(Ca)", "硫(S)", "镁(Mg)", "硼(B)", "铁(Fe)", "锌(Zn)",
                                    "锰(Mn)", "铜(Cu)", "钼(Mo)", "氯(Cl)", "钴(Co)", "硅(Si)"}));
-    // Written out so that both the key order and the integer 20 are compared.
-    const std::string defaults =
-        R"({"\u8015\u5c42\u539a\u5ea6": 20, "\u571f\u58e4\u5bb9\u91cd": 1.2, "\u6839\u7624\u83cc\u4f9b\u6c2e\u6bd4": 0.0, )"
-        R"("\u6821\u6b63\u7cfb\u6570": 0.55, "\u9499\u80a5\u5229\u7528\u7387": 0.2, "\u6c2e\u80a5\u5229\u7528\u7387": 0.5, )"
-        R"("\u78f7\u80a5\u5229\u7528\u7387": 0.5, "\u94be\u80a5\u5229\u7528\u7387": 0.5})";
-    EXPECT_EQ(store::to_file_form(at(peanut, "固态肥")), defaults);
-    EXPECT_EQ(store::to_file_form(at(peanut, "液态肥")), defaults);
+    // The keys of a new crop entry's maps, in their order, with the integer
+    // 20; the values of data/README.md: rhizobia 0.6, and the fertilizer
+    // rates of the reference's ranges (solid N 0.4, P 0.25, K 0.5; liquid N
+    // 0.5, P 0.25, K 0.6).
+    EXPECT_EQ(at(peanut, "固态肥").dump(),
+              R"({"耕层厚度":20,"土壤容重":1.2,"根瘤菌供氮比":0.6,"校正系数":0.55,)"
+              R"("钙肥利用率":0.2,"氮肥利用率":0.4,"磷肥利用率":0.25,"钾肥利用率":0.5})");
+    EXPECT_EQ(at(peanut, "液态肥").dump(),
+              R"({"耕层厚度":20,"土壤容重":1.2,"根瘤菌供氮比":0.6,"校正系数":0.55,)"
+              R"("钙肥利用率":0.2,"氮肥利用率":0.5,"磷肥利用率":0.25,"钾肥利用率":0.6})");
     EXPECT_EQ(at(peanut, "收获物"), "荚果");
     for (const auto& [key, value] : peanut.items()) {
         if (value.is_object() || key == "收获物") continue;
@@ -171,6 +174,17 @@ TEST_F(Seed, CatalogueHoldsWhatTheFormulaLooksUpWithReadableContents) {
     // "Si" in the names but no value under it), and no content comes near
     // the 0.5 % below which a solid content reads as none. Every entry has
     // one of the three reaction classes.
+    // Every fertilizer has its approximate price (元 per kg, or per litre in
+    // "克/升"), except the liquid catalogue's pH-lowering agent, which is
+    // weighed in kg and priced in "百分比(%)".
+    for (const char* type : {"百分比(%)", "克/升"}) {
+        for (const auto& [name, entry] : catalogue(type).items()) {
+            if (std::string(type) == "克/升" && name == "磷酸脲") continue;
+            const Json& price = at(entry, "价格");
+            EXPECT_TRUE(price.is_number_float() && price.get<double>() > 0) << type << " " << name;
+        }
+    }
+
     const std::set<std::string> read_names = {"N",  "P₂O₅", "K₂O", "Ca", "Mg", "S",  "Si", "B",
                                               "Mo", "Fe",   "Zn",  "Mn", "Cu", "Co", "Cl"};
     for (const char* type : {"百分比(%)", "克/升"}) {

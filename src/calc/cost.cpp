@@ -1,0 +1,46 @@
+#include "calc/cost.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "calc/json_access.h"
+#include "calc/numbers.h"
+
+namespace calc {
+
+std::optional<double> fertilizer_price(const Json& bank, const std::string& 养分含量类型,
+                                       const std::string& 肥料名) {
+    const Json* catalogues = member(bank, "肥料养分");
+    const Json* catalogue = catalogues ? member(*catalogues, 养分含量类型) : nullptr;
+    const Json* entry = catalogue ? member(*catalogue, 肥料名) : nullptr;
+    const auto price = entry ? number_of(member(*entry, kPriceKey)) : std::nullopt;
+    if (!price || !std::isfinite(*price) || *price < 0) return std::nullopt;
+    return price;
+}
+
+FormulaCost formula_cost(const std::vector<Applied>& applied) {
+    FormulaCost cost;
+    double per_mu = 0, per_hectare = 0;
+    for (const Applied& row : applied) {
+        if (!row.price) {
+            if (std::find(cost.unpriced.begin(), cost.unpriced.end(), row.name) ==
+                cost.unpriced.end())
+                cost.unpriced.push_back(row.name);
+            continue;
+        }
+        CostLine line{row.type,
+                      row.name,
+                      *row.price,
+                      row.litres,
+                      round_half_even(row.per_mu() * *row.price, 2),
+                      round_half_even(row.per_hectare * *row.price, 2)};
+        per_mu += line.per_mu;
+        per_hectare += line.per_hectare;
+        cost.lines.push_back(std::move(line));
+    }
+    cost.total_per_mu = round_half_even(per_mu, 2);
+    cost.total_per_hectare = round_half_even(per_hectare, 2);
+    return cost;
+}
+
+}  // namespace calc

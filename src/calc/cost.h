@@ -1,0 +1,63 @@
+// What a formula costs: the fertilizers of its table as values, the prices of
+// the catalogue ("价格": 元 per kg in "百分比(%)", 元 per litre in "克/升")
+// and the cost per mu and per hectare.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "calc/json.h"
+
+namespace calc {
+
+inline constexpr const char* kPriceKey = "价格";
+
+// One fertilizer row of a formula table.
+struct Applied {
+    std::string type;        // the row's fertilizer type: "复合肥", "氮肥", "降碱剂" …
+    std::string name;        // the fertilizer as the row names it
+    std::string content;     // the content text the row shows
+    double per_hectare = 0;  // kg per hectare, or litres when `litres`
+    bool litres = false;     // a liquid amount
+    std::optional<double> price;  // 元 per kg (per litre when `litres`); none when unknown
+
+    double per_mu() const { return per_hectare / 15; }
+    bool operator==(const Applied&) const = default;
+};
+
+// The price of a fertilizer of the catalogue `养分含量类型`: its "价格" when
+// that is a finite number of at least 0. No value for anything else, and
+// when the catalogue or the fertilizer is missing.
+std::optional<double> fertilizer_price(const Json& bank, const std::string& 养分含量类型,
+                                       const std::string& 肥料名);
+
+// The cost of one fertilizer row, in 元 rounded to 2 decimals.
+struct CostLine {
+    std::string type;
+    std::string name;
+    double price = 0;  // 元 per kg, or per litre when `litres`
+    bool litres = false;
+    double per_mu = 0;
+    double per_hectare = 0;
+
+    bool operator==(const CostLine&) const = default;
+};
+
+struct FormulaCost {
+    std::vector<CostLine> lines;        // the rows with a price, in table order
+    std::vector<std::string> unpriced;  // the fertilizers without one, each named once
+    // Sums of the lines as they are shown, so that a reader adding them up
+    // gets the same figure.
+    double total_per_mu = 0;
+    double total_per_hectare = 0;
+
+    // Every fertilizer of the formula has a price.
+    bool complete() const { return unpriced.empty(); }
+};
+
+// The cost of the rows: amount × price per mu and per hectare for each row
+// with a price, and the names of those without.
+FormulaCost formula_cost(const std::vector<Applied>& applied);
+
+}  // namespace calc

@@ -1,0 +1,52 @@
+// The pieces the .docx writer is built of, shared by its files: the package's
+// namespaces, the parts that describe the package (content types,
+// relationships, application properties), pictures in the body, and the
+// archive. Not for use outside the writer.
+#pragma once
+
+#include <pugixml.hpp>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "formats/docx.h"
+
+namespace formats::docx::parts {
+
+inline constexpr const char* kW = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+inline constexpr const char* kR =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+inline constexpr const char* kWp =
+    "http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing";
+inline constexpr const char* kRelTypes =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+inline constexpr const char* kDeclaration =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+
+inline constexpr const char* kHeaderId = "rId4";
+inline constexpr const char* kFooterId = "rId5";
+
+// The value of w:jc for an alignment; none for Align::unset.
+const char* align_value(Align align);
+
+// The relationship id and the part name (below word/) of the n-th picture,
+// counted from 1 in the order of the body.
+std::string picture_id(int n);
+std::string picture_part(int n);
+
+// "[Content_Types].xml": PNG pictures get their content type when the
+// package holds any.
+std::string content_types_part(bool header, bool footer, bool pictures);
+std::string package_relationships_part();
+// "word/_rels/document.xml.rels", with one relationship per picture.
+std::string document_relationships_part(bool header, bool footer, int pictures);
+std::string app_part();
+
+// Appends to the paragraph a run showing the n-th picture inline.
+void append_drawing(pugi::xml_node paragraph, const Picture& picture, int n);
+
+// The archive of the parts, in their order. Throws std::runtime_error when
+// it cannot be made.
+std::string zip_parts(const std::vector<std::pair<std::string, std::string>>& parts);
+
+}  // namespace formats::docx::parts

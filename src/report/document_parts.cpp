@@ -1,0 +1,50 @@
+#include "report/document_parts.h"
+
+namespace report {
+
+formats::docx::Run font_run(std::string text, const char* font, double size_pt,
+                            std::optional<bool> bold) {
+    formats::docx::Run run;
+    run.text = std::move(text);
+    run.latin_font = font;
+    run.east_asian_font = font;
+    run.size_pt = size_pt;
+    run.bold = bold;
+    return run;
+}
+
+formats::docx::Run song_run(std::string text, std::optional<bool> bold) {
+    return font_run(std::move(text), kSong, 12, bold);
+}
+
+formats::docx::Run plain_run(std::string text, std::optional<bool> bold) {
+    formats::docx::Run run;
+    run.text = std::move(text);
+    run.bold = bold;
+    return run;
+}
+
+formats::docx::Paragraph heading(const std::string& text, const char* style, double size_pt,
+                                 formats::docx::Align align) {
+    formats::docx::Paragraph p;
+    p.style = style;
+    p.align = align;
+    p.runs.push_back(font_run(text, kSong, size_pt, true));
+    return p;
+}
+
+formats::docx::Paragraph paragraph(formats::docx::Run run, formats::docx::Align align) {
+    formats::docx::Paragraph p;
+    p.align = align;
+    p.runs.push_back(std::move(run));
+    return p;
+}
+
+formats::docx::Cell cell(formats::docx::Run run) {
+    formats::docx::Cell c;
+    c.center_vertically = true;
+    c.paragraphs.push_back(paragraph(std::move(run), formats::docx::Align::center));
+    return c;
+}
+
+}  // namespace report

@@ -1,0 +1,35 @@
+// Pieces the program's documents are built of: runs in 宋体, headings, simple
+// tables. Shared by the report and the farmer's card.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "formats/docx.h"
+
+namespace report {
+
+inline constexpr const char* kSong = "宋体";
+inline constexpr const char* kHei = "黑体";
+
+// A run in `font` for Latin and East Asian text, `size_pt` points.
+formats::docx::Run font_run(std::string text, const char* font, double size_pt,
+                            std::optional<bool> bold = std::nullopt);
+// A run in 宋体 for Latin and East Asian text, 12 pt.
+formats::docx::Run song_run(std::string text, std::optional<bool> bold = std::nullopt);
+// A run without formatting of its own.
+formats::docx::Run plain_run(std::string text, std::optional<bool> bold = std::nullopt);
+
+// A heading paragraph of `style` with one bold 宋体 run of `size_pt` points.
+formats::docx::Paragraph heading(const std::string& text, const char* style, double size_pt,
+                                 formats::docx::Align align = formats::docx::Align::unset);
+
+// A paragraph holding one run.
+formats::docx::Paragraph paragraph(formats::docx::Run run,
+                                   formats::docx::Align align = formats::docx::Align::unset);
+
+// A table cell with one centred paragraph of one run, centred vertically.
+formats::docx::Cell cell(formats::docx::Run run);
+
+}  // namespace report

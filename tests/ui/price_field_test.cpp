@@ -1,0 +1,57 @@
+// The settings window's "价格(元)" field beside the content text: it shows the
+// fertilizer's price and stores what is typed on Return.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+
+#include "ui/settings_window.h"
+
+namespace {
+
+using calc::Json;
+
+TEST(PriceField, ShowsStoresAndRemovesThePrice) {
+    store::AppState state;
+    state.data_bank_施肥 = Json::parse(R"j({"肥料养分": {
+        "百分比(%)": {"尿素": {"养分": {"N": 46.0}, "酸碱性": "中性", "价格": 2.3},
+                     "硫酸钾": {"养分": {"K₂O": 50.0}, "酸碱性": "酸性"}},
+        "克/升": {"液氮": {"养分": {"N": 300.0}, "价格": 8.0}}}})j");
+    ui::ScriptedDialogs dialogs;
+    ui::HookedWindow window;
+    auto* content = new ui::设置窗体类("花生", "固态肥", &window, state, dialogs);
+    window.resize(1100, 500);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QLineEdit* price = content->price_field();
+    auto enter = [&](const char* typed) {
+        price->setText(QString::fromUtf8(typed));
+        price->setFocus();
+        QTest::keyClick(price, Qt::Key_Return);
+    };
+    auto urea = [&] { return state.data_bank_施肥["肥料养分"]["百分比(%)"]["尿素"]; };
+
+    EXPECT_EQ(price->text().toStdString(), "2.3");
+    enter("2.45");
+    EXPECT_EQ(urea()["价格"], 2.45);
+    EXPECT_EQ(state.data_change, 1);
+
+    enter("两元");  // not a number: told, and the stored price shows again
+    EXPECT_EQ(dialogs.count("warning"), 1u);
+    EXPECT_NE(dialogs.shown.back().text.find("元/公斤"), std::string::npos);
+    EXPECT_EQ(price->text().toStdString(), "2.45");
+
+    enter("");
+    EXPECT_FALSE(urea().contains("价格"));
+    EXPECT_EQ(urea().dump(), R"j({"养分":{"N":46.0},"酸碱性":"中性"})j");
+
+    content->name_box()->setEditText(QStringLiteral("硫酸钾"));
+    content->肥料名_select();
+    EXPECT_EQ(price->text().toStdString(), "");
+    content->type_box()->setCurrentText(QStringLiteral("克/升"));
+    content->养分含量类型_select();
+    EXPECT_EQ(price->text().toStdString(), "8.0");
+}
+
+}  // namespace
