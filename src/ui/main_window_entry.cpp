@@ -10,20 +10,10 @@
 #include "records/soil_entry.h"
 #include "records/soil_records.h"
 #include "ui/field_events.h"
+#include "ui/field_text.h"
 #include "ui/main_window.h"
 
 namespace ui {
-namespace {
-
-QString q(std::string_view s) {
-    return QString::fromUtf8(s.data(), static_cast<int>(s.size()));
-}
-std::string text_of(const QComboBox* box) {
-    return box->currentText().toStdString();
-}
-
-}  // namespace
-
 // ---- texts and colours the program puts into the fields
 
 void 功能窗体类::show_soil_text(const std::string& field, const QString& text) {

@@ -6,18 +6,11 @@
 #include "calc/content_text.h"
 #include "calc/numbers.h"
 #include "files/files.h"
+#include "ui/field_text.h"
 #include "ui/main_window.h"
 #include "ui/opening.h"
 
 namespace ui {
-namespace {
-
-std::string text_of(const QComboBox* box) {
-    return box->currentText().toStdString();
-}
-
-}  // namespace
-
 calc::Boxes 功能窗体类::read_boxes() const {
     calc::Boxes boxes;
     for (size_t i = 0; i < boxes.size(); ++i) {

@@ -4,18 +4,11 @@
 
 #include "calc/advice.h"
 #include "calc/formula.h"
+#include "ui/field_text.h"
 #include "ui/main_window.h"
 #include "ui/opening.h"
 
 namespace ui {
-namespace {
-
-std::string text_of(const QComboBox* box) {
-    return box->currentText().toStdString();
-}
-
-}  // namespace
-
 void 功能窗体类::精准配方() {
     if (threshold_ == 1) show_record(state_.current_record_index);
     施肥配方(0, state_.current_crop, text_of(肥料形态_));

@@ -7,20 +7,10 @@
 #include "records/soil_entry.h"
 #include "records/soil_records.h"
 #include "ui/field_events.h"
+#include "ui/field_text.h"
 #include "ui/main_window.h"
 
 namespace ui {
-namespace {
-
-QString q(std::string_view s) {
-    return QString::fromUtf8(s.data(), static_cast<int>(s.size()));
-}
-std::string text_of(const QComboBox* box) {
-    return box->currentText().toStdString();
-}
-
-}  // namespace
-
 void 功能窗体类::bind_events() {
     connect(formula_buttons_[0], &QPushButton::clicked, this, [this] { 精准配方(); });
     connect(formula_buttons_[1], &QPushButton::clicked, this, [this] { 快捷配方(); });
