@@ -82,6 +82,8 @@ ListChoice* ListChoice::watch(QComboBox* box, std::function<void(int)> on_chosen
     QAbstractItemView* list = box->view();
     list->installEventFilter(choice);
     list->viewport()->installEventFilter(choice);
+    choice->list_ = list;
+    choice->list_viewport_ = list->viewport();
     connect(box, &QComboBox::activated, choice, [choice](int index) {
         if (!choice->choosing_) return;
         choice->choosing_ = false;
@@ -98,7 +100,6 @@ void ListChoice::choosing() {
 }
 
 bool ListChoice::eventFilter(QObject* watched, QEvent* event) {
-    QAbstractItemView* list = box_->view();
     if (watched == box_) {
         if (event->type() == QEvent::Wheel) return true;
         if (event->type() != QEvent::KeyPress) return false;
@@ -110,15 +111,15 @@ bool ListChoice::eventFilter(QObject* watched, QEvent* event) {
         if (!box_->isEditable())
             steps = steps || key->key() == Qt::Key_Home || key->key() == Qt::Key_End;
         if (!steps) return false;
-        if (!list->isVisible()) box_->showPopup();
+        if (!box_->view()->isVisible()) box_->showPopup();
         return true;
     }
     // The list takes Return as soon as it is offered as a shortcut.
-    if (watched == list &&
+    if (watched == list_ &&
         (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) choosing();
-    } else if (watched == list->viewport() && event->type() == QEvent::MouseButtonRelease) {
+    } else if (watched == list_viewport_ && event->type() == QEvent::MouseButtonRelease) {
         choosing();
     }
     return false;

@@ -62,6 +62,10 @@ class ListChoice final : public QObject {
     void choosing();
 
     QComboBox* box_;
+    // The open list and its viewport, kept so that events reaching them
+    // while the box is being destroyed need nothing of the box.
+    QObject* list_ = nullptr;
+    QObject* list_viewport_ = nullptr;
     std::function<void(int)> on_chosen_;
     bool choosing_ = false;  // a click or Return in the open list is on its way
 };
