@@ -69,6 +69,25 @@ std::string shell_quoted(const std::string& s) {
     return out + "'";
 }
 
+const char* const kPython = "/usr/bin/python3";
+
+bool has_python_docx() {
+    return fs::exists(kPython) &&
+           std::system((std::string(kPython) + " -c 'import docx' >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Runs a python-docx script on a report in `dir`: the script reads the
+// report named by sys.argv[1] and writes what it found to sys.argv[2],
+// "out.txt"; its errors go to "err.txt". Returns the exit status.
+int run_python_docx(const fs::path& dir, const fs::path& report, const std::string& script) {
+    std::ofstream(dir / "read.py") << script;
+    std::string command = std::string(kPython) + " " + shell_quoted((dir / "read.py").string()) +
+                          " " + shell_quoted(report.string()) + " " +
+                          shell_quoted((dir / "out.txt").string()) + " 2>" +
+                          shell_quoted((dir / "err.txt").string());
+    return std::system(command.c_str());
+}
+
 TEST(ReportReaders, LibreOfficeConvertsItToPdf) {
     std::string soffice = find_program("soffice");
     if (soffice.empty())
@@ -108,9 +127,7 @@ TEST(ReportReaders, LibreOfficeConvertsItToPdf) {
 }
 
 TEST(ReportReaders, PythonDocxReadsItBack) {
-    const std::string python = "/usr/bin/python3";
-    if (!fs::exists(python) ||
-        std::system((python + " -c 'import docx' >/dev/null 2>&1").c_str()) != 0)
+    if (!has_python_docx())
         GTEST_SKIP() << "python-docx is not installed: apt-get install python3-docx";
 
     TempDir dir;
@@ -138,12 +155,8 @@ sub = [r for r in t.rows[1].cells[1].paragraphs[0].runs if r.font.subscript]
 out.append('subscript|%s|%s' % (''.join(r.text for r in sub), sub[0].bold if sub else None))
 open(sys.argv[2], 'w', encoding='utf-8').write('\n'.join(out) + '\n')
 )";
-    std::ofstream(dir / "read.py") << script;
-    std::string command = python + " " + shell_quoted((dir / "read.py").string()) + " " +
-                          shell_quoted(file.string()) + " " +
-                          shell_quoted((dir / "out.txt").string()) + " 2>" +
-                          shell_quoted((dir / "err.txt").string());
-    ASSERT_EQ(std::system(command.c_str()), 0) << testing_support::read_text(dir / "err.txt");
+    ASSERT_EQ(run_python_docx(dir.path(), file, script), 0)
+        << testing_support::read_text(dir / "err.txt");
 
     const std::string expected =
         "header|Header|'\\t花生ArdavelV4.0'\n"
@@ -166,9 +179,7 @@ open(sys.argv[2], 'w', encoding='utf-8').write('\n'.join(out) + '\n')
 }
 
 TEST(ReportReaders, PythonDocxReadsTheChart) {
-    const std::string python = "/usr/bin/python3";
-    if (!fs::exists(python) ||
-        std::system((python + " -c 'import docx' >/dev/null 2>&1").c_str()) != 0)
+    if (!has_python_docx())
         GTEST_SKIP() << "python-docx is not installed: apt-get install python3-docx";
 
     TempDir dir;
@@ -184,12 +195,8 @@ open(sys.argv[2], 'w', encoding='utf-8').write('%d|%.1f|%s|%r\n' % (
     len(shapes), shapes[0].width.cm, shapes[0]._inline.graphic.graphicData.pic.blipFill.blip.embed
     in d.part.rels, titled))
 )";
-    std::ofstream(dir / "read.py") << script;
-    std::string command = python + " " + shell_quoted((dir / "read.py").string()) + " " +
-                          shell_quoted(file.string()) + " " +
-                          shell_quoted((dir / "out.txt").string()) + " 2>" +
-                          shell_quoted((dir / "err.txt").string());
-    ASSERT_EQ(std::system(command.c_str()), 0) << testing_support::read_text(dir / "err.txt");
+    ASSERT_EQ(run_python_docx(dir.path(), file, script), 0)
+        << testing_support::read_text(dir / "err.txt");
     EXPECT_EQ(testing_support::read_text(dir / "out.txt"), "1|18.5|True|['土壤养分状况\\n']\n");
 }
 
