@@ -209,7 +209,7 @@ void 设置窗体类::configure_label_resize(int /*width*/) {
 
 void 设置窗体类::font_size() {
     for (QWidget* w : std::initializer_list<QWidget*>{crop_field_, form_box_, name_box_, type_box_,
-                                                      acidity_box_, content_field_})
+                                                      acidity_box_, content_field_, price_field_})
         set_field_font(w, 16);
     for (auto& [key, field] : fields_) set_field_font(field, 16);
     show_crop_nutrition_need(shown_crop_);
