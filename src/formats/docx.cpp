@@ -28,19 +28,14 @@ namespace {
 
 using namespace parts;  // NOLINT(google-build-using-namespace): the writer's own pieces
 
-// A4 portrait; left and right margins of 709 twips (1.25 cm) leave 10488
-// twips (18.5 cm) for the text.
-constexpr int kPageWidth = 11906;
-constexpr int kPageHeight = 16838;
-constexpr int kSideMargin = 709;
-constexpr int kTextWidth = kPageWidth - 2 * kSideMargin;
-
 // ---- the fixed parts ------------------------------------------------------
 
-std::string styles_part() {
+// The styles; the header and footer have tab stops at the middle and the
+// right end of the text, `text_width` twips wide.
+std::string styles_part(int text_width) {
     const std::string tab_stops =
-        "<w:tabs><w:tab w:val=\"center\" w:pos=\"" + std::to_string(kTextWidth / 2) +
-        "\"/><w:tab w:val=\"right\" w:pos=\"" + std::to_string(kTextWidth) + "\"/></w:tabs>";
+        "<w:tabs><w:tab w:val=\"center\" w:pos=\"" + std::to_string(text_width / 2) +
+        "\"/><w:tab w:val=\"right\" w:pos=\"" + std::to_string(text_width) + "\"/></w:tabs>";
     auto heading = [](const char* id, const char* name, int level, int before, int after,
                       int half_points) {
         return std::string("<w:style w:type=\"paragraph\" w:styleId=\"") + id +
@@ -237,7 +232,7 @@ void append_paragraph(pugi::xml_node parent, const Paragraph& p) {
     }
 }
 
-void append_table(pugi::xml_node body, const Table& table) {
+void append_table(pugi::xml_node body, const Table& table, int text_width) {
     size_t columns = table.column_widths_cm.size();
     for (const Row& row : table.rows) columns = std::max(columns, row.cells.size());
     if (columns == 0) return;  // a table needs at least one cell
@@ -256,7 +251,7 @@ void append_table(pugi::xml_node body, const Table& table) {
         }
     }
     if (open > 0) {
-        int share = std::max(twips(1.0), (kTextWidth - given) / static_cast<int>(open));
+        int share = std::max(twips(1.0), (text_width - given) / static_cast<int>(open));
         for (int& w : widths)
             if (w == 0) w = share;
     }
@@ -344,7 +339,7 @@ std::string document_part(const Document& document) {
         else if (const auto* picture = std::get_if<Picture>(&block))
             append_picture(body, *picture, ++pictures);
         else
-            append_table(body, std::get<Table>(block));
+            append_table(body, std::get<Table>(block), document.page.text_width());
     }
     if (pictures > 0) main.append_attribute("xmlns:wp") = kWp;
     auto sect = body.append_child("w:sectPr");
@@ -359,15 +354,16 @@ std::string document_part(const Document& document) {
         ref.append_attribute("r:id") = kFooterId;
     }
     auto size = sect.append_child("w:pgSz");
-    size.append_attribute("w:w") = kPageWidth;
-    size.append_attribute("w:h") = kPageHeight;
+    const Page& page = document.page;
+    size.append_attribute("w:w") = page.width;
+    size.append_attribute("w:h") = page.height;
     auto margins = sect.append_child("w:pgMar");
-    margins.append_attribute("w:top") = 1440;
-    margins.append_attribute("w:right") = kSideMargin;
-    margins.append_attribute("w:bottom") = 1440;
-    margins.append_attribute("w:left") = kSideMargin;
-    margins.append_attribute("w:header") = 851;
-    margins.append_attribute("w:footer") = 992;
+    margins.append_attribute("w:top") = page.top;
+    margins.append_attribute("w:right") = page.side;
+    margins.append_attribute("w:bottom") = page.bottom;
+    margins.append_attribute("w:left") = page.side;
+    margins.append_attribute("w:header") = page.header;
+    margins.append_attribute("w:footer") = page.footer;
     margins.append_attribute("w:gutter") = 0;
     sect.append_child("w:cols").append_attribute("w:space") = 425;
     sect.append_child("w:docGrid").append_attribute("w:linePitch") = 360;
@@ -445,7 +441,7 @@ std::string package(const Document& document) {
         {"_rels/.rels", package_relationships_part()},
         {"word/document.xml", document_part(document)},
         {"word/_rels/document.xml.rels", document_relationships_part(header, footer, count)},
-        {"word/styles.xml", styles_part()},
+        {"word/styles.xml", styles_part(document.page.text_width())},
         {"word/settings.xml", settings_part()},
         {"word/fontTable.xml", font_table_part()},
     };

@@ -1,7 +1,7 @@
 // A writer of word-processing documents in the Office Open XML package form
 // (".docx"): paragraphs of formatted runs, tables, pictures, one header and
-// one footer, on an A4 page. The package carries its own style definitions, so the
-// document looks the same in every program that opens it.
+// one footer, on an A4 page or one of another size. The package carries its own style definitions,
+// so the document looks the same in every program that opens it.
 #pragma once
 
 #include <optional>
@@ -24,9 +24,22 @@ inline constexpr const char* kHeader = "Header";
 inline constexpr const char* kFooter = "Footer";
 inline constexpr const char* kTableGrid = "TableGrid";
 
-// Page: A4 portrait, 2.54 cm above and below, 1.25 cm left and right, which
-// leaves 18.5 cm for the text.
-inline constexpr double kTextWidthCm = 18.5;
+// The page, in twentieths of a point. The default is A4 portrait, 2.54 cm
+// above and below, 1.25 cm left and right, which leaves 18.5 cm for the text.
+struct Page {
+    int width = 11906;
+    int height = 16838;
+    int top = 1440;
+    int bottom = 1440;
+    int side = 709;    // left and right
+    int header = 851;  // from the top edge to the header
+    int footer = 992;  // from the bottom edge to the footer
+    int text_width() const { return width - 2 * side; }
+};
+inline constexpr double kTextWidthCm = 18.5;  // of the default page
+// A5 portrait with 1.5 cm margins all round: 11.8 cm for the text.
+inline constexpr Page kA5{8391, 11906, 851, 851, 851, 425, 425};
+inline constexpr double kA5TextWidthCm = 11.8;
 
 // Twentieths of a point in `cm` centimetres, to the nearest whole (1 cm: 567).
 int twips(double cm);
@@ -101,6 +114,7 @@ struct Document {
     std::vector<Block> body;
     std::string title;  // document properties
     std::string creator;
+    Page page;
 };
 
 // The complete package. Throws std::runtime_error when the archive cannot be
