@@ -60,13 +60,24 @@ std::string 注意事项(const std::string& 作物, double pH, double pure_B, do
     return text;
 }
 
-std::string 有机肥推荐(std::string_view 有机质) {
+std::optional<double> 有机肥每亩用量(std::string_view 有机质) {
     auto value = parse_real(有机质);
-    if (!value) return "15吨/公顷（1000㎏/亩）";
-    if (*value <= 10) return "45吨/公顷（3000㎏/亩）";
-    if (*value <= 20) return "30吨/公顷（2000㎏/亩）";
-    if (*value <= 30) return "15吨/公顷（1000㎏/亩）";
-    return "";
+    if (!value) return 1000;
+    if (*value <= 10) return 3000;
+    if (*value <= 20) return 2000;
+    if (*value <= 30) return 1000;
+    return std::nullopt;
+}
+
+std::string 有机肥推荐(std::string_view 有机质) {
+    const std::optional<double> per_mu = 有机肥每亩用量(有机质);
+    if (!per_mu) return "";
+    return std::to_string(static_cast<int>(*per_mu * 15 / 1000)) + "吨/公顷（" +
+           std::to_string(static_cast<int>(*per_mu)) + "㎏/亩）";
+}
+
+bool 氯敏感(const std::string& 作物) {
+    return in(氯敏感作物, 作物);
 }
 
 std::vector<TableRow> 肥料配方表(const RowTexts& r) {

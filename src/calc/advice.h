@@ -2,6 +2,7 @@
 // the formula table and the fertilization technique text.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,12 @@ std::string 注意事项(const std::string& 作物, double pH, double pure_B, do
 // The organic-manure recommendation for the text of the organic-matter field
 // (g/kg); the empty text (no row) above 30.
 std::string 有机肥推荐(std::string_view 有机质);
+// The same recommendation in kg per mu: 3000 up to 10 g/kg, 2000 up to 20,
+// 1000 up to 30 and for a text without a number; none above 30.
+std::optional<double> 有机肥每亩用量(std::string_view 有机质);
+
+// The crop is named among the chlorine-sensitive crops of the advice.
+bool 氯敏感(const std::string& 作物);
 
 // The row texts of one formula, each empty when there is nothing to apply.
 struct RowTexts {

@@ -368,6 +368,9 @@ FormulaResult Formula::run() {
     result.作物 = 作物;
     result.pure_B = pure_B;
     result.pure_Fe = pure_Fe;
+    result.pH = pH;
+    result.肥料形态 = 肥料形态_;
+    result.有机肥每亩 = 有机肥每亩用量(in_.有机质);
     result.肥料成本 = formula_cost(applied);
     result.施用肥料 = std::move(applied);
     result.土壤状况 = soil_status(in_.soil, 作物, bank_);

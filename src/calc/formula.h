@@ -79,6 +79,11 @@ struct FormulaResult {
     int button_index = 0;
     std::string 作物;
     double pure_B = 0, pure_Fe = 0;  // net boron and iron needs the advice used
+    double pH = 6.0;                 // the soil pH the formula took
+    std::string 肥料形态;            // "固态肥" or "液态肥"
+    // The organic manure the table recommends, kg per mu; none when the soil
+    // has enough organic matter.
+    std::optional<double> 有机肥每亩;
     // The table's fertilizer rows as values (the organic manure left out),
     // with their prices, and what they cost.
     std::vector<Applied> 施用肥料;

@@ -15,6 +15,7 @@
 
 #include "files/files.h"
 #include "report/batch.h"
+#include "report/card.h"
 #include "store/app_state.h"
 #include "store/json_form.h"
 
@@ -97,6 +98,7 @@ struct Arguments {
     std::string input = "-";
     std::string bank;
     std::optional<std::string> docx_dir;
+    std::optional<std::string> card_dir;
     std::optional<std::string> summary;
     int jobs = 1;
 };
@@ -118,7 +120,8 @@ std::variant<Arguments, std::string> read_arguments(const std::vector<std::strin
             if (i + 1 >= args.size()) return std::nullopt;
             return args[++i];
         };
-        if (arg == "--bank" || arg == "--docx-dir" || arg == "--summary" || arg == "--jobs") {
+        if (arg == "--bank" || arg == "--docx-dir" || arg == "--card-dir" || arg == "--summary" ||
+            arg == "--jobs") {
             auto v = value();
             if (!v) return arg + " needs a value";
             if (arg == "--bank") {
@@ -128,6 +131,9 @@ std::variant<Arguments, std::string> read_arguments(const std::vector<std::strin
             } else if (arg == "--docx-dir") {
                 if (a.docx_dir) return std::string("--docx-dir is given twice");
                 a.docx_dir = *v;
+            } else if (arg == "--card-dir") {
+                if (a.card_dir) return std::string("--card-dir is given twice");
+                a.card_dir = *v;
             } else if (arg == "--summary") {
                 if (a.summary) return std::string("--summary is given twice");
                 a.summary = *v;
@@ -163,6 +169,18 @@ std::optional<calc::Json> read_bank(const std::string& path) {
     return bank;
 }
 
+// Makes the folder with its parents; tells why when it cannot.
+bool make_folder(const std::string& folder) {
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec || !fs::is_directory(folder, ec)) {
+        std::cerr << "cannot make the folder " << folder << ": "
+                  << (ec ? ec.message() : std::string("it is not a folder")) << "\n";
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int batch_command(const std::vector<std::string>& args) {
@@ -179,17 +197,17 @@ int batch_command(const std::vector<std::string>& args) {
     report::BatchOptions options;
     options.jobs = a.jobs;
     std::optional<ChartDrawing> charts;  // the reports' soil charts
+    const store::AppState names;         // the program's name and version
     if (a.docx_dir) {
         charts.emplace();
-        std::error_code ec;
-        fs::create_directories(*a.docx_dir, ec);
-        if (ec || !fs::is_directory(*a.docx_dir)) {
-            std::cerr << "cannot make the folder " << *a.docx_dir << ": " << ec.message() << "\n";
-            return 1;
-        }
-        store::AppState names;  // the program's name and version
+        if (!make_folder(*a.docx_dir)) return 1;
         options.documents.push_back(report::report_documents(
             *a.docx_dir, names.current_crop + "Ardavel", names.version_number));
+    }
+    if (a.card_dir) {
+        if (!make_folder(*a.card_dir)) return 1;
+        options.documents.push_back(report::card_documents(
+            *a.card_dir, names.current_crop + "Ardavel", names.version_number));
     }
     if (a.summary) {
         fs::path folder = fs::path(*a.summary).parent_path();

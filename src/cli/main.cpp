@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "calc/card.h"
 #include "calc/formula.h"
 #include "calc/formula_json.h"
 #include "cli/batch.h"
@@ -20,6 +21,7 @@
 #include "files/files.h"
 #include "formats/docx.h"
 #include "formats/markup.h"
+#include "report/card.h"
 #include "report/report.h"
 #include "store/app_state.h"
 #include "store/json_form.h"
@@ -54,14 +56,15 @@ int format_command(const std::vector<std::string>& args) {
 
 // The document: {"data_bank": {...}} or {"data_bank_file": "path"}, and
 // {"input": {...}} with the window's input. With "--docx PATH" the report of
-// a completed formula is written to PATH.
+// a completed formula is written to PATH, with "--card PATH" its farmer's card.
 int formula_command(const std::vector<std::string>& all_args) {
     std::vector<std::string> args;
-    std::optional<std::string> docx_path;
+    std::optional<std::string> docx_path, card_path;
     for (size_t i = 0; i < all_args.size(); ++i) {
-        if (all_args[i] == "--docx") {
-            if (i + 1 >= all_args.size() || docx_path) return kWrongArguments;
-            docx_path = all_args[++i];
+        if (all_args[i] == "--docx" || all_args[i] == "--card") {
+            std::optional<std::string>& path = all_args[i] == "--docx" ? docx_path : card_path;
+            if (i + 1 >= all_args.size() || path) return kWrongArguments;
+            path = all_args[++i];
         } else {
             args.push_back(all_args[i]);
         }
@@ -122,19 +125,28 @@ int formula_command(const std::vector<std::string>& all_args) {
     std::cout << out.dump(2) << "\n";
     if (outcome.stopped()) return 3;
 
+    store::AppState names;  // the program's name and version
+    const report::ReportStamp stamp{names.current_crop + "Ardavel", names.version_number,
+                                    report::中文时间()};
+    int status = 0;
     if (docx_path) {
         cli::ChartDrawing charts;
-        store::AppState names;  // the program's name and version
         report::ReportInput report = report::report_input(outcome.result());
-        report::ReportStamp stamp{names.current_crop + "Ardavel", names.version_number,
-                                  report::中文时间()};
         std::string err = report::write_report(*docx_path, report, stamp);
         if (!err.empty()) {
             std::cerr << "cannot write " << *docx_path << ": " << err << "\n";
-            return 1;
+            status = 1;
         }
     }
-    return 0;
+    if (card_path) {
+        std::string err =
+            report::write_card(*card_path, calc::farmer_card(outcome.result()), stamp);
+        if (!err.empty()) {
+            std::cerr << "cannot write " << *card_path << ": " << err << "\n";
+            status = 1;
+        }
+    }
+    return status;
 }
 
 int document_command(const std::vector<std::string>& args) {
@@ -171,30 +183,32 @@ const cli::Command kFormat{
 
 const cli::Command kFormula{
     .name = "formula",
-    .arguments = "[INPUT|-] [--docx PATH]",
+    .arguments = "[INPUT|-] [--docx PATH] [--card PATH]",
     .help =
         "compute a fertilizer formula from a JSON document (standard input when\n"
         "INPUT is - or left out) and print the outcome as JSON; exit 0 for a\n"
         "formula, 3 when the formula stops with a warning; --docx writes the\n"
-        "formula's report to PATH\n",
+        "formula's report to PATH, --card its farmer's card (施肥明白卡, A5)\n",
     .min_arguments = 0,
-    .max_arguments = 3,
+    .max_arguments = 5,
     .run = formula_command,
 };
 
 const cli::Command kBatch{
     .name = "batch",
-    .arguments = "[INPUT|-] --bank FILE [--docx-dir DIR] [--summary OUT.xlsx] [--jobs N]",
+    .arguments =
+        "[INPUT|-] --bank FILE [--docx-dir DIR] [--card-dir DIR] [--summary OUT.xlsx] [--jobs N]",
     .help =
         "compute one formula per JSON line (an \"input\" object as formula takes;\n"
         "standard input when INPUT is - or left out) with the data bank FILE,\n"
         "and print one JSON result line per line, in order; --docx-dir writes\n"
-        "each completed formula's report there, --summary a summary workbook,\n"
+        "each completed formula's report there, --card-dir its farmer's card,\n"
+        "--summary a summary workbook,\n"
         "--jobs spreads the work over N threads; exit 0 when every plot got a\n"
         "formula, 3 when some stopped, 1 for unusable lines (line number and\n"
         "reason on standard error) or files that cannot be written\n",
     .min_arguments = 0,
-    .max_arguments = 9,
+    .max_arguments = 11,
     .run = cli::batch_command,
 };
 

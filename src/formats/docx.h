@@ -37,9 +37,9 @@ struct Page {
     int text_width() const { return width - 2 * side; }
 };
 inline constexpr double kTextWidthCm = 18.5;  // of the default page
-// A5 portrait with 1.5 cm margins all round: 11.8 cm for the text.
-inline constexpr Page kA5{8391, 11906, 851, 851, 851, 425, 425};
-inline constexpr double kA5TextWidthCm = 11.8;
+// A5 portrait, 1.2 cm above and below and 1.4 cm at the sides: 12 cm for
+// the text.
+inline constexpr Page kA5{8391, 11906, 680, 680, 794, 340, 340};
 
 // Twentieths of a point in `cm` centimetres, to the nearest whole (1 cm: 567).
 int twips(double cm);

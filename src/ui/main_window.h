@@ -15,12 +15,14 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <QWidget>
 
 #include "calc/boxes.h"
+#include "calc/card.h"
 #include "calc/formula.h"
 #include "calc/json.h"
 #include "records/locations.h"
@@ -46,8 +48,9 @@ class 功能窗体类 : public QWidget {
         std::filesystem::path home;      // where the report folder chooser starts
         std::function<void()> 退出;      // closes the window (the program's close handler)
         std::function<void()> 还原数据;  // opens the restore window
-        // Writes the report of a completed formula: asks for a folder, saves, opens.
-        std::function<void(const calc::FormulaResult&)> data_to_docx;
+        // Writes the report of a completed formula: asks for a folder, saves,
+        // opens. Gives the folder chosen, or none when the user cancelled.
+        std::function<std::optional<std::string>(const calc::FormulaResult&)> data_to_docx;
     };
 
     功能窗体类(const std::string& crop, QWidget* host, Services services);
@@ -105,6 +108,11 @@ class 功能窗体类 : public QWidget {
 
     // --- many plots at once (main_window_batch.cpp)
     void 批量配方();
+
+    // --- the farmer's card (main_window_card.cpp)
+    // Writes the card of the last completed formula into the folder its
+    // report went to (asking for one when none was chosen) and opens it.
+    void 施肥明白卡();
 
     // --- backups (main_window_backup.cpp)
     void 备份数据();
@@ -191,6 +199,8 @@ class 功能窗体类 : public QWidget {
     calc::Json location_at_focus_;
     int threshold_ = 0;
     int title_font_size_ = 0;
+    std::optional<calc::FarmerCard> last_card_;  // of the last completed formula
+    std::optional<std::string> report_folder_;   // where the last report was saved
 };
 
 }  // namespace ui

@@ -12,6 +12,7 @@
 #include "calc/advice.h"
 #include "records/locations.h"
 #include "report/batch.h"
+#include "report/card.h"
 #include "ui/main_window.h"
 #include "ui/opening.h"
 #include "ui/progress_view.h"
@@ -37,7 +38,7 @@ std::string counts_text(const report::BatchTotals& totals, std::size_t plots) {
     const std::size_t finished = totals.completed + totals.stopped + totals.unusable;
     if (finished < plots)
         out += "\n已取消：其余 " + std::to_string(plots - finished) +
-               " 个地块没有计算；已写入的报告和汇总表都保留。";
+               " 个地块没有计算；已写入的报告、明白卡和汇总表都保留。";
     return out;
 }
 
@@ -91,6 +92,8 @@ void 功能窗体类::批量配方() {
     options.jobs = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
     options.documents.push_back(
         report::report_documents(*folder, state_.app_name, state_.version_number));
+    options.documents.push_back(
+        report::card_documents(*folder, state_.app_name, state_.version_number));
     options.summary = std::filesystem::path(*folder) / kSummaryName;
 
     report::BatchControl control;

@@ -3,6 +3,7 @@
 #include <QLineEdit>
 
 #include "calc/advice.h"
+#include "calc/card.h"
 #include "calc/formula.h"
 #include "ui/field_text.h"
 #include "ui/main_window.h"
@@ -48,7 +49,10 @@ void 功能窗体类::施肥配方(int button_index, const std::string& 作物, 
     }
     const calc::FormulaResult& result = outcome.result();
     if (result.reset_manual_choice) state_.肥料人工选择标记 = 0;
-    if (services_.data_to_docx) services_.data_to_docx(result);
+    last_card_ = calc::farmer_card(result);
+    if (services_.data_to_docx)
+        if (std::optional<std::string> folder = services_.data_to_docx(result))
+            report_folder_ = std::move(folder);
 }
 
 void 功能窗体类::施肥技术() {

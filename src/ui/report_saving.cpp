@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "files/files.h"
+#include "report/card.h"
 #include "ui/opening.h"
 
 namespace ui {
@@ -17,18 +18,19 @@ std::string report_start_folder(const std::string& home_folder) {
     return fs::is_directory(desktop, ec) ? desktop.string() : home_folder;
 }
 
-void data_to_docx(Dialogs& dialogs, Opener& opener, const std::string& home_folder,
-                  report::ReportInput& input, const report::ReportStamp& stamp) {
+std::optional<std::string> data_to_docx(Dialogs& dialogs, Opener& opener,
+                                        const std::string& home_folder, report::ReportInput& input,
+                                        const report::ReportStamp& stamp) {
     std::string bytes;
     try {
         bytes = report::report_package(input, stamp);
     } catch (const std::exception& e) {
         dialogs.error("错误", "无法生成施肥指导文档：" + reason_text(e.what()));
-        return;
+        return std::nullopt;
     }
 
     auto folder = dialogs.choose_folder("选择保存施肥配方文件夹", report_start_folder(home_folder));
-    if (!folder) return;
+    if (!folder) return std::nullopt;
     // The location is typed by the user: the name is made safe so that the
     // file always lands in the chosen folder.
     fs::path file = fs::path(*folder) / report::report_file_name(input);
@@ -36,15 +38,32 @@ void data_to_docx(Dialogs& dialogs, Opener& opener, const std::string& home_fold
     // would go on showing the earlier report as if it were the new one.
     if (open_in_other_program(file)) {
         dialogs.error("错误", "施肥指导文档已经打开。");
-        return;
+        return folder;
     }
     std::string failure = files::write_file_atomic(file, bytes);
     if (!failure.empty()) {
         dialogs.error(
             "错误", "施肥指导文档无法保存：\n" + file.string() + "\n原因：" + reason_text(failure));
-        return;
+        return folder;
     }
     open_written(dialogs, opener, file.string(), "施肥指导文档");
+    return folder;
+}
+
+void save_card(Dialogs& dialogs, Opener& opener, const std::string& folder,
+               const calc::FarmerCard& card, const report::ReportStamp& stamp) {
+    fs::path file = fs::path(folder) / report::card_file_name(card);
+    if (open_in_other_program(file)) {
+        dialogs.error("错误", "施肥明白卡已经打开。");
+        return;
+    }
+    std::string failure = report::write_card(file, card, stamp);
+    if (!failure.empty()) {
+        dialogs.error("错误",
+                      "施肥明白卡无法保存：\n" + file.string() + "\n原因：" + reason_text(failure));
+        return;
+    }
+    open_written(dialogs, opener, file.string(), "施肥明白卡");
 }
 
 }  // namespace ui

@@ -2,7 +2,10 @@
 // document is written there as "{title}({location}).docx" and opened.
 #pragma once
 
+#include <optional>
 #include <string>
+
+#include "calc/card.h"
 
 #include "report/report.h"
 #include "ui/dialogs.h"
@@ -20,8 +23,17 @@ std::string report_start_folder(const std::string& home_folder);
 // and the error "错误" / "施肥指导文档已经打开。" is shown; any other failure
 // to write names the file and the reason; a report written but not opened
 // is told with its full path (open_written). The body values of the table
-// become texts in place.
-void data_to_docx(Dialogs& dialogs, Opener& opener, const std::string& home_folder,
-                  report::ReportInput& input, const report::ReportStamp& stamp);
+// become texts in place. Gives the folder chosen; none when the chooser was
+// cancelled or the document could not be made.
+std::optional<std::string> data_to_docx(Dialogs& dialogs, Opener& opener,
+                                        const std::string& home_folder, report::ReportInput& input,
+                                        const report::ReportStamp& stamp);
+
+// Writes the farmer's card into `folder` as "{crop}施肥明白卡({location}).docx",
+// replacing one of the same name, and opens it; a card open in a word
+// processor is left as it was ("施肥明白卡已经打开。"), and any other failure
+// names the file and the reason.
+void save_card(Dialogs& dialogs, Opener& opener, const std::string& folder,
+               const calc::FarmerCard& card, const report::ReportStamp& stamp);
 
 }  // namespace ui

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -25,6 +27,7 @@ class MainWindowFixture : public ::testing::Test {
     ui::ScriptedDialogs dialogs;
     ui::RecordingOpener opener;
     std::vector<calc::FormulaResult> reports;  // formulas handed to the report
+    std::optional<std::string> report_folder;  // the folder the report "chooses"
     std::unique_ptr<ui::HookedWindow> host;
     ui::功能窗体类* w = nullptr;
 
@@ -39,14 +42,16 @@ class MainWindowFixture : public ::testing::Test {
     }
     void open() {
         host = std::make_unique<ui::HookedWindow>();
-        ui::功能窗体类::Services services{
-            state,
-            dialogs,
-            opener,
-            data.path(),
-            nullptr,
-            nullptr,
-            [this](const calc::FormulaResult& r) { reports.push_back(r); }};
+        ui::功能窗体类::Services services{state,
+                                          dialogs,
+                                          opener,
+                                          data.path(),
+                                          nullptr,
+                                          nullptr,
+                                          [this](const calc::FormulaResult& r) {
+                                              reports.push_back(r);
+                                              return report_folder;
+                                          }};
         w = new ui::功能窗体类(state.current_crop, host.get(), std::move(services));
         host->resize(1000, 600);
         host->show();

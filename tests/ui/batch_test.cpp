@@ -32,12 +32,19 @@ class BatchMenu : public testing_support::MainWindowFixture {
     void choose(int level, const char* item) {
         testing_support::choose_in_list(w->location_field(level), QString::fromUtf8(item));
     }
-    std::set<std::string> reports() const {
+    // The documents written: the reports, or the farmer's cards.
+    std::set<std::string> documents(bool cards) const {
         std::set<std::string> names;
-        for (const auto& entry : fs::directory_iterator(out.path()))
-            if (entry.path().extension() == ".docx") names.insert(entry.path().filename().string());
+        for (const auto& entry : fs::directory_iterator(out.path())) {
+            const std::string name = entry.path().filename().string();
+            if (entry.path().extension() == ".docx" &&
+                (name.find("施肥明白卡") != std::string::npos) == cards)
+                names.insert(name);
+        }
         return names;
     }
+    std::set<std::string> reports() const { return documents(false); }
+    std::set<std::string> cards() const { return documents(true); }
     formats::Table summary() const {
         return formats::read_xlsx((out / "批量配方汇总.xlsx").string(), {});
     }
@@ -64,6 +71,10 @@ TEST_F(BatchMenu, TakesThePlotsOfTheChosenPlaceAndLeavesTheDataBankAlone) {
         (std::set<std::string>{
             "花生施肥快捷配方及施用方法(河南省驻马店市正阳县兰青乡王庄村北地).docx",
             "花生施肥快捷配方及施用方法(河南省驻马店市正阳县熊寨镇刘楼村后刘楼砂姜黑土1号).docx"}));
+    EXPECT_EQ(cards(),
+              (std::set<std::string>{
+                  "花生施肥明白卡(河南省驻马店市正阳县兰青乡王庄村北地).docx",
+                  "花生施肥明白卡(河南省驻马店市正阳县熊寨镇刘楼村后刘楼砂姜黑土1号).docx"}));
     formats::Table table = summary();
     ASSERT_EQ(table.size(), 3u);
     EXPECT_EQ(table[1][1], 7.0);  // the records' numbers as the counter shows them
@@ -100,12 +111,13 @@ TEST_F(BatchMenu, CancelKeepsWhatIsWrittenAndSaysSo) {
     ASSERT_EQ(dialogs.count("information"), 1u);
     const std::string text = dialogs.shown.back().text;
     EXPECT_NE(text.find("已取消：其余 "), std::string::npos) << text;
-    EXPECT_NE(text.find("已写入的报告和汇总表都保留"), std::string::npos) << text;
+    EXPECT_NE(text.find("已写入的报告、明白卡和汇总表都保留"), std::string::npos) << text;
     // What was done before the cancel is all there: its reports and rows.
     std::size_t completed = std::stoul(text.substr(text.find(' ') + 1));
     EXPECT_GT(completed, 0u);
     EXPECT_LT(completed, records.size());
     EXPECT_EQ(reports().size(), completed);
+    EXPECT_EQ(cards().size(), completed);
     EXPECT_EQ(summary().size(), completed + 1);
     EXPECT_EQ(opener.opened.size(), 1u);
 }

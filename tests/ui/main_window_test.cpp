@@ -75,8 +75,9 @@ TEST_F(MainWindow, LayoutOfFieldsLabelsAndChoices) {
     EXPECT_EQ(w->fertilizer_box(calc::Box::特种肥料)->count(), 6);
     std::vector<std::string> menu;
     for (QAction* a : w->menu()->actions()) menu.push_back(a->text().toStdString());
-    EXPECT_EQ(menu, (std::vector<std::string>{"导入数据", "导出数据", "批量配方", "备份数据",
-                                              "还原数据", "清空数据", "临界值", "退出"}));
+    EXPECT_EQ(menu,
+              (std::vector<std::string>{"导入数据", "导出数据", "批量配方", "施肥明白卡",
+                                        "备份数据", "还原数据", "清空数据", "临界值", "退出"}));
     EXPECT_EQ(w->行穴距()->currentText().toStdString(), "0.4,0.12");
     EXPECT_EQ(w->肥料形态()->currentText().toStdString(), "固态肥");
     EXPECT_EQ(w->养分含量()->currentText().toStdString(), "百分比(%)");
@@ -311,6 +312,37 @@ TEST_F(MainWindow, ManualChoiceFlagAndTheQuickFormulaCompound) {
     bool compound = false;
     for (const auto& row : reports[0].肥料配方) compound = compound || row[0] == "复合肥";
     EXPECT_TRUE(compound);
+}
+
+// "施肥明白卡" writes the card of the last completed formula, not of the
+// record shown, into the folder the report went to; without one it asks.
+TEST_F(MainWindow, FarmersCardOfTheLastFormulaGoesBesideItsReport) {
+    keep_records(2);
+    open();
+    testing_support::trigger(w->menu(), "施肥明白卡");
+    ASSERT_EQ(dialogs.count("information"), 1u);  // no formula yet
+    EXPECT_TRUE(opener.opened.empty());
+
+    testing_support::TempDir reports_folder;
+    report_folder = reports_folder.path().string();
+    click("精准配方");
+    ASSERT_EQ(reports.size(), 1u);
+    click("后一个");
+    testing_support::trigger(w->menu(), "施肥明白卡");
+    const fs::path card = reports_folder / ("花生施肥明白卡(" + reports[0].地点 + ").docx");
+    ASSERT_EQ(opener.opened, std::vector<std::string>{card.string()});
+    EXPECT_TRUE(fs::is_regular_file(card));
+
+    // A report chooser that was cancelled leaves no folder: the card asks.
+    report_folder.reset();
+    keep_records(1);
+    testing_support::TempDir chosen;
+    dialogs.folders.push_back(chosen.path().string());
+    open();
+    click("快捷配方");
+    testing_support::trigger(w->menu(), "施肥明白卡");
+    EXPECT_EQ(dialogs.count("folder"), 1u);
+    EXPECT_TRUE(fs::is_regular_file(chosen / ("花生施肥明白卡(" + reports.back().地点 + ").docx")));
 }
 
 TEST_F(MainWindow, TechniqueButtonWritesTheTextFileAndOpensIt) {
