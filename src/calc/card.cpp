@@ -53,9 +53,11 @@ std::vector<std::string> cautions_of(const FormulaResult& r, bool liquid) {
     if (liquid) {
         out.emplace_back("先滴清水再注肥，施完肥再滴清水15～30分钟冲洗管道。");
         out.emplace_back("含钙肥料不与含磷、含硫酸根的肥料同桶混合，以免堵塞滴头。");
+        out.emplace_back("肥液浓度控制在0.1%～0.3%，浓度过高会伤根。");
     } else {
         out.emplace_back("肥料与种子相隔5厘米以上，避免烧种烂芽。");
         out.emplace_back("施肥后遇干旱要及时浇水，让肥料尽快起作用。");
+        out.emplace_back("农家肥要充分腐熟后再施，以免烧苗、带来病虫。");
     }
     if (out.size() > kMostCautions) out.resize(kMostCautions);
     return out;

@@ -13,33 +13,13 @@
 #include "calc/formula.h"
 #include "calc/formula_json.h"
 #include "calc/numbers.h"
+#include "seed_input.h"
 
 namespace {
 
 using calc::Json;
-
-Json seed_bank() {
-    const char* root = std::getenv("ARDAVEL_SOURCE_DIR");
-    std::ifstream file(std::string(root ? root : ".") + "/data/data_bank_施肥(begin).txt");
-    std::stringstream text;
-    text << file.rdbuf();
-    return Json::parse(text.str());
-}
-
-// The window after showing record `index`: soil values read from its fields,
-// boxes as the automatic choice leaves them for the pH field's value.
-calc::FormulaInput seed_input(Json& bank, size_t index, int button, const char* form = "固态肥") {
-    const Json& record = bank["土壤养分"][index];
-    calc::FormulaInput in;
-    in.button_index = button;
-    in.目标产量 = "450";
-    in.肥料形态 = form;
-    in.soil = calc::soil_values_of_record(record, "花生");
-    in.有机质 = calc::field_text(record["有机质"]);
-    double pH = calc::parse_real(calc::field_text(record["pH"])).value_or(6.0);
-    in.boxes = calc::肥料选择(bank, calc::catalogue_of_form(form), pH, "花生", {}, {}).boxes;
-    return in;
-}
+using calc_test::seed_bank;
+using calc_test::seed_input;
 
 const std::string kWhere =
     "该文档推荐的施肥用量为条施在播种沟的用量，如果播种前撒施在垄面再浅旋耕的话，用量增加2～3倍才能"

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# ardavel-cli batch from outside: exit statuses and standard error, and the
-# same output whether one process reads all lines or GNU parallel splits
-# them over several.
-#   batch_test.sh CLI SOURCE_DIR status|parallel
+# ardavel-cli batch from outside: exit statuses and standard error, the
+# farmer's cards of batch and formula, and the same output whether one
+# process reads all lines or GNU parallel splits them over several.
+#   batch_test.sh CLI SOURCE_DIR status|cards|parallel
 set -uo pipefail
 cli=$1
 bank="$2/data/data_bank_施肥(begin).txt"
@@ -34,6 +34,23 @@ status)
   done
   batch "--docx-dir $work/docs --summary $work/none/s.xlsx" '{"record": 0}'
   [[ $status -eq 1 ]] || fail "a summary without its folder gives 1, not $status"
+  ;;
+cards)
+  # A card per completed plot, named uniquely beside the reports; none for a stop.
+  batch "--docx-dir $work/docs --card-dir $work/docs" '{"record": 0}' '{"record": 0, "button_index": 1}' \
+    '{"record": 1, "目标产量": "x"}'
+  [[ $status -eq 3 ]] || fail "a stop among cards gives 3, not $status"
+  cards=$(cd "$work/docs" && ls | grep 施肥明白卡 | sort | tr '\n' '|')
+  [[ $cards == "花生施肥明白卡(山东省临沂市莒南县大店镇前岭村岭地1号) (2).docx|花生施肥明白卡(山东省临沂市莒南县大店镇前岭村岭地1号).docx|" ]] ||
+    fail "cards: $cards"
+  [[ $(ls "$work/docs" | grep -c 施肥.*配方及施用方法) -eq 2 ]] || fail "reports beside the cards"
+  printf '{"data_bank_file": "%s", "input": {"record": 5}}' "$bank" >"$work/one.json"
+  "$cli" formula "$work/one.json" --card "$work/card.docx" >/dev/null 2>&1 || fail "formula --card"
+  python3 -c 'import sys, zipfile; print(zipfile.ZipFile(sys.argv[1]).read("word/document.xml").decode())' \
+    "$work/card.docx" | grep -q 'w:w="8391"' || fail "the card is not A5"
+  "$cli" formula "$work/one.json" --card "$work/none/card.docx" >/dev/null 2>"$work/err"
+  [[ $? -eq 1 ]] && grep -q "^cannot write $work/none/card.docx" "$work/err" ||
+    fail "an unwritable card: $(cat "$work/err")"
   ;;
 parallel)
   command -v parallel >/dev/null || { echo "skipped: GNU parallel is not installed"; exit 77; }

@@ -11,11 +11,13 @@
 
 #include "files/files.h"
 #include "report/report.h"
+#include "support/soffice.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::shell_quoted;
 using testing_support::TempDir;
 
 const std::string kP2O5 = "P\u2082O\u2085";
@@ -47,28 +49,6 @@ report::ReportInput with_chart(report::ReportInput in) {
 
 const report::ReportStamp kStamp{"花生Ardavel", "V4.0", "2024年5月1日9时5分7秒"};
 
-// The path of a program on PATH, or empty.
-std::string find_program(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::string dirs = path ? path : "/usr/bin:/bin";
-    size_t start = 0;
-    while (start <= dirs.size()) {
-        size_t end = dirs.find(':', start);
-        if (end == std::string::npos) end = dirs.size();
-        fs::path candidate = fs::path(dirs.substr(start, end - start)) / name;
-        std::error_code ec;
-        if (fs::is_regular_file(candidate, ec)) return candidate.string();
-        start = end + 1;
-    }
-    return {};
-}
-
-std::string shell_quoted(const std::string& s) {
-    std::string out = "'";
-    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
 const char* const kPython = "/usr/bin/python3";
 
 bool has_python_docx() {
@@ -89,41 +69,18 @@ int run_python_docx(const fs::path& dir, const fs::path& report, const std::stri
 }
 
 TEST(ReportReaders, LibreOfficeConvertsItToPdf) {
-    std::string soffice = find_program("soffice");
-    if (soffice.empty())
-        GTEST_SKIP()
-            << "LibreOffice (soffice) is not installed: apt-get install libreoffice-writer";
-
     TempDir dir;
     fs::path file = dir / "report.docx";
     report::ReportInput in = with_chart(sample());
     ASSERT_EQ(report::write_report(file, in, kStamp), "");
-
-    // A profile of its own, so that parallel runs do not share one.
-    std::string command = shell_quoted(soffice) + " -env:UserInstallation=file://" +
-                          (dir / "profile").string() + " --headless --convert-to pdf --outdir " +
-                          shell_quoted(dir.path().string()) + " " + shell_quoted(file.string()) +
-                          " >" + shell_quoted((dir / "soffice.log").string()) + " 2>&1";
-    int status = std::system(command.c_str());
-    EXPECT_EQ(status, 0) << testing_support::read_text(dir / "soffice.log");
-    std::string pdf = files::read_file(dir / "report.pdf").value_or("");
-    ASSERT_GT(pdf.size(), 1000u) << "no PDF: " << testing_support::read_text(dir / "soffice.log");
-    EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
-
-    std::string pdftotext = find_program("pdftotext");
-    if (pdftotext.empty()) return;  // the PDF itself is the check then
-    command = shell_quoted(pdftotext) + " -enc UTF-8 " +
-              shell_quoted((dir / "report.pdf").string()) + " " +
-              shell_quoted((dir / "report.txt").string());
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    // pdftotext puts blanks between Chinese and Latin letters; they are not ours.
-    std::string text;
-    for (char c : testing_support::read_text(dir / "report.txt"))
-        if (c != ' ') text += c;
+    testing_support::PdfText pdf = testing_support::convert_to_pdf(dir, file);
+    if (pdf.skipped) GTEST_SKIP() << pdf.reason;
+    ASSERT_TRUE(pdf.ok) << pdf.reason;
+    if (pdf.text.empty()) return;  // no pdftotext: the PDF itself is the check then
     for (const char* part : {"花生施肥精准配方及施用方法", "一、肥料配方表", "6750.0", "过磷酸钙",
                              "土壤养分状况", "pH5.6", "二、施肥方法", "三、注意事项",
                              "花生ArdavelV4.0", "输出时间：2024年5月1日9时5分7秒"})
-        EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+        EXPECT_NE(pdf.text.find(part), std::string::npos) << part << "\n" << pdf.text;
 }
 
 TEST(ReportReaders, PythonDocxReadsItBack) {
