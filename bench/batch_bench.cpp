@@ -9,6 +9,8 @@
 
 #include <unistd.h>
 
+#include <QGuiApplication>
+
 #include <filesystem>
 #include <string>
 
@@ -16,6 +18,7 @@
 #include "files/files.h"
 #include "report/batch.h"
 #include "report/report.h"
+#include "report/soil_chart.h"
 #include "sample_records.h"
 #include "store/json_form.h"
 
@@ -106,12 +109,52 @@ void BM_BatchLines(benchmark::State& state) {
     report_counters(state, lines.size());
 }
 
-// One report, built and written atomically, on one thread.
-void BM_OneReport(benchmark::State& state) {
-    Json bank = seed_bank();
+// The outcome of the data bank's first record, precise formula: the plot
+// bench/report_python_docx.py is given.
+calc::FormulaOutcome first_outcome(Json& bank) {
     Json input = {{"record", 0}, {"button_index", 0}};
     auto read = calc::formula_input_from_json(input, bank);
-    calc::FormulaOutcome outcome = calc::施肥配方(std::get<calc::FormulaInput>(read), bank);
+    return calc::施肥配方(std::get<calc::FormulaInput>(read), bank);
+}
+
+// One report's .docx bytes, built on one thread: the document (with the soil
+// chart drawn and encoded as PNG when arg 0 is 1) and its package. This is
+// what bench/report_python_docx.py's "build" figure sets beside it.
+void BM_ReportBytes(benchmark::State& state) {
+    Json bank = seed_bank();
+    calc::FormulaOutcome outcome = first_outcome(bank);
+    if (outcome.stopped()) return state.SkipWithError(outcome.stop().text.c_str());
+    const bool chart = state.range(0) != 0;
+    std::size_t size = 0;
+    for (auto _ : state) {
+        report::ReportInput input = report::report_input(outcome.result());
+        if (!chart) input.土壤状况.reset();
+        std::string bytes =
+            report::report_package(input, report::ReportStamp{"花生Ardavel", "V4.0", report::中文时间()});
+        size = bytes.size();
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    state.counters["bytes"] = static_cast<double>(size);
+}
+
+// The soil chart alone: drawn and encoded as PNG.
+void BM_SoilChart(benchmark::State& state) {
+    Json bank = seed_bank();
+    calc::FormulaOutcome outcome = first_outcome(bank);
+    if (outcome.stopped()) return state.SkipWithError(outcome.stop().text.c_str());
+    std::size_t size = 0;
+    for (auto _ : state) {
+        formats::docx::Picture picture = report::soil_chart_picture(outcome.result().土壤状况);
+        size = picture.png.size();
+    }
+    state.counters["png bytes"] = static_cast<double>(size);
+}
+
+// One report as the batch makes it: built with its chart and written
+// atomically (a temporary file, fsync, rename) into a folder.
+void BM_ReportFile(benchmark::State& state) {
+    Json bank = seed_bank();
+    calc::FormulaOutcome outcome = first_outcome(bank);
     if (outcome.stopped()) return state.SkipWithError(outcome.stop().text.c_str());
     TempFolder folder;
     report::BatchDocument document = report::report_documents(folder.path, "花生Ardavel", "V4.0");
@@ -129,8 +172,21 @@ BENCHMARK(BM_BatchLines)
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
-BENCHMARK(BM_OneReport)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReportBytes)->ArgName("chart")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SoilChart)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReportFile)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// The reports draw their soil charts as the command line does: with a
+// QGuiApplication on the offscreen platform.
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    int qt_argc = 1;
+    QGuiApplication application(qt_argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

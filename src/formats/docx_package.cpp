@@ -135,7 +135,10 @@ std::string zip_parts(const std::vector<std::pair<std::string, std::string>>& pa
             zip_discard(archive);
             zip_failure("zip add", &error);
         }
-        zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 0);
+        // A PNG is deflated already: it is stored as it is.
+        const bool png = name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0;
+        zip_set_file_compression(archive, static_cast<zip_uint64_t>(index),
+                                 png ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
         zip_file_set_mtime(archive, static_cast<zip_uint64_t>(index), stamp, 0);
     }
     if (zip_close(archive) != 0) {
