@@ -117,20 +117,52 @@ calc::FormulaOutcome first_outcome(Json& bank) {
     return calc::施肥配方(std::get<calc::FormulaInput>(read), bank);
 }
 
-// One report's .docx bytes, built on one thread: the document (with the soil
-// chart drawn and encoded as PNG when arg 0 is 1) and its package. This is
-// what bench/report_python_docx.py's "build" figure sets beside it.
+// The blocks of the soil section (the chart's picture and the line under
+// it) of the report on `result`, and the index they take in its body.
+std::vector<formats::docx::Block> soil_blocks(const calc::FormulaResult& result,
+                                              const report::ReportStamp& stamp, size_t& at) {
+    report::ReportInput input = report::report_input(result);
+    formats::docx::Document document = report::report_document(input, stamp);
+    std::vector<formats::docx::Block> blocks;
+    for (size_t i = 0; i < document.body.size(); ++i) {
+        if (!std::holds_alternative<formats::docx::Picture>(document.body[i])) continue;
+        at = i;
+        blocks.push_back(document.body[i]);
+        if (i + 1 < document.body.size()) blocks.push_back(document.body[i + 1]);  // pH, organic matter
+        break;
+    }
+    return blocks;
+}
+
+// One report's .docx bytes, built on one thread from the formula's result:
+// the document and its package. "chart:1" draws the soil chart and encodes
+// it as PNG for every report, as the batch does; "chart:2" draws it once
+// beforehand and puts that picture into every report, as
+// bench/report_python_docx.py --chart does (python-docx cannot draw);
+// "chart:0" leaves the soil section out.
 void BM_ReportBytes(benchmark::State& state) {
     Json bank = seed_bank();
     calc::FormulaOutcome outcome = first_outcome(bank);
     if (outcome.stopped()) return state.SkipWithError(outcome.stop().text.c_str());
-    const bool chart = state.range(0) != 0;
+    const report::ReportStamp stamp{"花生Ardavel", "V4.0", report::中文时间()};
+    const auto chart = state.range(0);
+    size_t at = 0;
+    const std::vector<formats::docx::Block> given = soil_blocks(outcome.result(), stamp, at);
+    if (chart == 2 && given.empty()) return state.SkipWithError("the report has no chart");
     std::size_t size = 0;
     for (auto _ : state) {
         report::ReportInput input = report::report_input(outcome.result());
-        if (!chart) input.土壤状况.reset();
-        std::string bytes =
-            report::report_package(input, report::ReportStamp{"花生Ardavel", "V4.0", report::中文时间()});
+        std::string bytes;
+        if (chart == 1) {
+            bytes = report::report_package(input, stamp);
+        } else {
+            input.土壤状况.reset();
+            formats::docx::Document document = report::report_document(input, stamp);
+            if (chart == 2)
+                document.body.insert(document.body.begin() + static_cast<std::ptrdiff_t>(at),
+                                     given.begin(), given.end());
+            bytes = formats::docx::package(document);
+        }
         size = bytes.size();
         benchmark::DoNotOptimize(bytes.data());
     }
@@ -172,7 +204,7 @@ BENCHMARK(BM_BatchLines)
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
-BENCHMARK(BM_ReportBytes)->ArgName("chart")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReportBytes)->ArgName("chart")->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SoilChart)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReportFile)->Unit(benchmark::kMillisecond);
 
