@@ -128,7 +128,8 @@ std::vector<formats::docx::Block> soil_blocks(const calc::FormulaResult& result,
         if (!std::holds_alternative<formats::docx::Picture>(document.body[i])) continue;
         at = i;
         blocks.push_back(document.body[i]);
-        if (i + 1 < document.body.size()) blocks.push_back(document.body[i + 1]);  // pH, organic matter
+        if (i + 1 < document.body.size())
+            blocks.push_back(document.body[i + 1]);  // pH, organic matter
         break;
     }
     return blocks;

@@ -439,11 +439,12 @@ std::string package(const Document& document) {
     constexpr Packing recurring = Packing::deflate_recurring;
     std::vector<Part> parts;
     parts.reserve(11 + pictures.size());
-    parts.push_back({"[Content_Types].xml", content_types_part(header, footer, count > 0), recurring});
+    parts.push_back(
+        {"[Content_Types].xml", content_types_part(header, footer, count > 0), recurring});
     parts.push_back({"_rels/.rels", package_relationships_part(), recurring});
     parts.push_back({"word/document.xml", document_part(document)});
-    parts.push_back({"word/_rels/document.xml.rels", document_relationships_part(header, footer, count),
-                     recurring});
+    parts.push_back({"word/_rels/document.xml.rels",
+                     document_relationships_part(header, footer, count), recurring});
     parts.push_back({"word/styles.xml", styles_part(document.page.text_width()), recurring});
     parts.push_back({"word/settings.xml", settings_part(), recurring});
     parts.push_back({"word/fontTable.xml", font_table_part(), recurring});
@@ -452,8 +453,8 @@ std::string package(const Document& document) {
     parts.push_back({"docProps/core.xml", core_part(document)});
     parts.push_back({"docProps/app.xml", app_part(), recurring});
     for (int n = 1; n <= count; ++n)
-        parts.push_back({"word/" + picture_part(n), pictures[static_cast<size_t>(n - 1)]->png,
-                         Packing::store});
+        parts.push_back(
+            {"word/" + picture_part(n), pictures[static_cast<size_t>(n - 1)]->png, Packing::store});
     return zip_parts(parts);
 }
 

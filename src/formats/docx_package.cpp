@@ -122,7 +122,7 @@ struct Packed {
 // A raw deflater kept by each thread: setting up a deflate stream takes
 // more time (and fresh memory) than deflating a part of a document.
 class Deflater {
-public:
+  public:
     Deflater() {
         ready_ = deflateInit2(&stream_, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8,
                               Z_DEFAULT_STRATEGY) == Z_OK;
@@ -148,7 +148,7 @@ public:
         return out;
     }
 
-private:
+  private:
     static constexpr std::size_t kMost = 0xFFFFFFFFU;
     z_stream stream_{};
     bool ready_ = false;
@@ -182,7 +182,7 @@ Packed packed(const Part& part, Deflater& deflater) {
 // dozen are kept (the fixed parts vary only with the page and with what the
 // document has), dropped all at once when there are more.
 class PackedCache {
-public:
+  public:
     const Packed& get(const Part& part, Deflater& deflater) {
         auto found = cache_.find(part.bytes);
         if (found != cache_.end()) return found->second;
@@ -190,7 +190,7 @@ public:
         return cache_.emplace(part.bytes, packed(part, deflater)).first->second;
     }
 
-private:
+  private:
     static constexpr std::size_t kMost = 64;
     std::unordered_map<std::string, Packed> cache_;
 };
@@ -224,9 +224,9 @@ std::string zip_parts(const std::vector<Part>& parts) {
     };
     for (const Part& part : parts) {
         Packed fresh;
-        const Packed& data =
-            part.how == Packing::deflate_recurring ? cache.get(part, deflater)
-                                                   : (fresh = packed(part, deflater), fresh);
+        const Packed& data = part.how == Packing::deflate_recurring
+                                 ? cache.get(part, deflater)
+                                 : (fresh = packed(part, deflater), fresh);
         if (part.name.size() > 0xFFFF || part.bytes.size() > 0xFFFFFFFEU ||
             data.bytes.size() > 0xFFFFFFFEU || out.size() > 0xFFFFFFFEU)
             throw std::runtime_error("zip: a part too large for the archive");

@@ -35,7 +35,7 @@ using Palette = std::vector<QRgb>;
 
 // The index of each colour in the palette, found by open addressing.
 class ColourIndex {
-public:
+  public:
     explicit ColourIndex(Palette& palette) : palette_(palette) {
         palette_.clear();
         seen_.fill(-1);
@@ -55,7 +55,7 @@ public:
         return seen_[slot];
     }
 
-private:
+  private:
     static constexpr std::size_t kSlots = 1024;
     Palette& palette_;
     std::array<std::int16_t, kSlots> seen_{};
@@ -138,19 +138,19 @@ void rgb_rows(const QImage& image, std::vector<unsigned char>& rows) {
 // zeros: this takes a fraction of the time a general deflater spends on them
 // and stores them nearly as small.
 class RunDeflater {
-public:
+  public:
     RunDeflater() {
         // The fixed code of each literal, bits reversed (a code goes out
         // from its first bit), and of each length 3 to 258 with its extra
         // bits and the five zero bits of distance 1.
         for (unsigned v = 0; v < 256; ++v)
-            literal_[v] = v < 144 ? Code{reversed(0x30 + v, 8), 8} : Code{reversed(0x190 + v - 144, 9), 9};
-        static constexpr std::array<unsigned, 29> kBase = {3,  4,  5,  6,  7,  8,  9,  10, 11, 13,
-                                                           15, 17, 19, 23, 27, 31, 35, 43, 51, 59,
-                                                           67, 83, 99, 115, 131, 163, 195, 227, 258};
-        static constexpr std::array<unsigned, 29> kExtra = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1,
-                                                            1, 1, 2, 2, 2, 2, 3, 3, 3, 3,
-                                                            4, 4, 4, 4, 5, 5, 5, 5, 0};
+            literal_[v] =
+                v < 144 ? Code{reversed(0x30 + v, 8), 8} : Code{reversed(0x190 + v - 144, 9), 9};
+        static constexpr std::array<unsigned, 29> kBase = {
+            3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+            31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+        static constexpr std::array<unsigned, 29> kExtra = {
+            0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
         for (unsigned length = 3; length <= 258; ++length) {
             unsigned k = 28;
             while (kBase[k] > length || (k == 28 && length != 258)) --k;
@@ -215,7 +215,7 @@ public:
             out.push_back(static_cast<unsigned char>(check >> shift));
     }
 
-private:
+  private:
     struct Code {
         std::uint32_t bits = 0;
         unsigned size = 0;
@@ -276,10 +276,10 @@ struct Encoder {
 }  // namespace
 
 std::string png_bytes(const QImage& source) {
-    const QImage image = source.format() == QImage::Format_RGB32 ||
-                                 source.format() == QImage::Format_ARGB32
-                             ? source
-                             : source.convertToFormat(QImage::Format_RGB32);
+    const QImage image =
+        source.format() == QImage::Format_RGB32 || source.format() == QImage::Format_ARGB32
+            ? source
+            : source.convertToFormat(QImage::Format_RGB32);
     thread_local Encoder encoder;
     if (!indexed_rows(image, encoder.palette, encoder.indices, encoder.rows))
         rgb_rows(image, encoder.rows);
@@ -294,9 +294,9 @@ std::string png_bytes(const QImage& source) {
     std::string header;
     put32(header, width);
     put32(header, height);
-    header += static_cast<char>(8);                 // bits per sample
-    header += static_cast<char>(indexed ? 3 : 2);   // palette or RGB
-    header.append(3, '\0');                         // deflate, adaptive filters, no interlace
+    header += static_cast<char>(8);                // bits per sample
+    header += static_cast<char>(indexed ? 3 : 2);  // palette or RGB
+    header.append(3, '\0');                        // deflate, adaptive filters, no interlace
     chunk(out, "IHDR", reinterpret_cast<const unsigned char*>(header.data()), header.size());
     if (indexed) {
         std::vector<unsigned char> plte;
