@@ -5,11 +5,13 @@ the time per report: the yardstick for bench/batch_bench's BM_ReportBytes
 and BM_ReportFile.
 
     ardavel-cli batch --bank BANK < plots.jsonl > results.jsonl
-    bench/report_python_docx.py results.jsonl OUT_DIR [COUNT] [--chart PNG --plots plots.jsonl]
+    bench/report_python_docx.py results.jsonl OUT_DIR [COUNT] [--chart PNG --plots plots.jsonl] [--files]
 
 Takes the results in turn until COUNT reports (default 200) are made, and
 prints the milliseconds per report twice: the document built and saved into
-memory (a BytesIO), and built and saved to a file in OUT_DIR.
+memory (a BytesIO), and built and saved to a file in OUT_DIR. With --files
+only the second (to set the whole process beside `ardavel-cli batch
+--docx-dir` on the same plots).
 
 The program draws each plot's soil chart; python-docx cannot draw, so with
 --chart every report shows that PNG (for example one the program drew:
@@ -191,6 +193,9 @@ def option(name):
 
 
 def main():
+    files_only = "--files" in sys.argv
+    if files_only:
+        sys.argv.remove("--files")
     chart_path = option("--chart")
     plots_path = option("--plots")
     if len(sys.argv) < 3:
@@ -223,7 +228,7 @@ def main():
 
     start = time.perf_counter()
     size = 0
-    for i in range(count):
+    for i in range(0 if files_only else count):
         memory = io.BytesIO()
         report(results[i % len(results)], memory, output_time, picture(), soils[i % len(results)])
         size = len(memory.getvalue())
@@ -233,10 +238,12 @@ def main():
         path = os.path.join(sys.argv[2], "%d.docx" % i)
         report(results[i % len(results)], path, output_time, picture(), soils[i % len(results)])
     to_file = time.perf_counter() - start
-    print("python-docx: %d reports%s, %.2f ms per report built into memory (%d bytes), "
-          "%.2f ms per report built and saved to a file" % (
-              count, " with a chart" if chart is not None else "", in_memory * 1000 / count,
-              size, to_file * 1000 / count))
+    kind = " with a chart" if chart is not None else ""
+    if not files_only:
+        print("python-docx: %d reports%s, %.2f ms per report built into memory (%d bytes)" % (
+            count, kind, in_memory * 1000 / count, size))
+    print("python-docx: %d reports%s, %.2f ms per report built and saved to a file" % (
+        count, kind, to_file * 1000 / count))
 
 
 if __name__ == "__main__":
