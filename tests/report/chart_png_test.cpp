@@ -29,7 +29,7 @@ std::string inflated_pixels(const std::string& png, int& colour_type) {
         if (type == "IHDR") {
             width = u32(at + 8);
             height = u32(at + 12);
-            colour_type = png[at + 17];
+            colour_type = static_cast<unsigned char>(png[at + 17]);
         }
         if (type == "IDAT") idat += png.substr(at + 8, size);
         at += 12 + size;
