@@ -223,10 +223,10 @@ std::string zip_parts(const std::vector<Part>& parts) {
         put16(to, 0);  // no extra field
     };
     for (const Part& part : parts) {
+        const bool recurring = part.how == Packing::deflate_recurring;
         Packed fresh;
-        const Packed& data = part.how == Packing::deflate_recurring
-                                 ? cache.get(part, deflater)
-                                 : (fresh = packed(part, deflater), fresh);
+        if (!recurring) fresh = packed(part, deflater);
+        const Packed& data = recurring ? cache.get(part, deflater) : fresh;
         if (part.name.size() > 0xFFFF || part.bytes.size() > 0xFFFFFFFEU ||
             data.bytes.size() > 0xFFFFFFFEU || out.size() > 0xFFFFFFFEU)
             throw std::runtime_error("zip: a part too large for the archive");
