@@ -149,7 +149,9 @@ class Deflater {
     }
 
   private:
-    static constexpr std::size_t kMost = 0xFFFFFFFFU;
+    // A part no larger than this has a bound of its deflated size that
+    // zlib's 32-bit counts hold.
+    static constexpr std::size_t kMost = 0x7FFFFFFFU;
     z_stream stream_{};
     bool ready_ = false;
 };
