@@ -9,6 +9,8 @@
 
 #include <unistd.h>
 
+#include <QGuiApplication>
+
 #include <filesystem>
 #include <string>
 
@@ -16,6 +18,7 @@
 #include "files/files.h"
 #include "report/batch.h"
 #include "report/report.h"
+#include "report/soil_chart.h"
 #include "sample_records.h"
 #include "store/json_form.h"
 
@@ -106,12 +109,85 @@ void BM_BatchLines(benchmark::State& state) {
     report_counters(state, lines.size());
 }
 
-// One report, built and written atomically, on one thread.
-void BM_OneReport(benchmark::State& state) {
-    Json bank = seed_bank();
+// The outcome of the data bank's first record, precise formula: the plot
+// bench/report_python_docx.py is given.
+calc::FormulaOutcome first_outcome(Json& bank) {
     Json input = {{"record", 0}, {"button_index", 0}};
     auto read = calc::formula_input_from_json(input, bank);
-    calc::FormulaOutcome outcome = calc::施肥配方(std::get<calc::FormulaInput>(read), bank);
+    return calc::施肥配方(std::get<calc::FormulaInput>(read), bank);
+}
+
+// The blocks of the soil section (the chart's picture and the line under
+// it) of the report on `result`, and the index they take in its body.
+std::vector<formats::docx::Block> soil_blocks(const calc::FormulaResult& result,
+                                              const report::ReportStamp& stamp, size_t& at) {
+    report::ReportInput input = report::report_input(result);
+    formats::docx::Document document = report::report_document(input, stamp);
+    std::vector<formats::docx::Block> blocks;
+    for (size_t i = 0; i < document.body.size(); ++i) {
+        if (!std::holds_alternative<formats::docx::Picture>(document.body[i])) continue;
+        at = i;
+        blocks.push_back(document.body[i]);
+        if (i + 1 < document.body.size())
+            blocks.push_back(document.body[i + 1]);  // pH, organic matter
+        break;
+    }
+    return blocks;
+}
+
+// One report's .docx bytes, built on one thread from the formula's result:
+// the document and its package. "chart:1" draws the soil chart and encodes
+// it as PNG for every report, as the batch does; "chart:2" draws it once
+// beforehand and puts that picture into every report, as
+// bench/report_python_docx.py --chart does (python-docx cannot draw);
+// "chart:0" leaves the soil section out.
+void BM_ReportBytes(benchmark::State& state) {
+    Json bank = seed_bank();
+    calc::FormulaOutcome outcome = first_outcome(bank);
+    if (outcome.stopped()) return state.SkipWithError(outcome.stop().text.c_str());
+    const report::ReportStamp stamp{"花生Ardavel", "V4.0", report::中文时间()};
+    const auto chart = state.range(0);
+    size_t at = 0;
+    const std::vector<formats::docx::Block> given = soil_blocks(outcome.result(), stamp, at);
+    if (chart == 2 && given.empty()) return state.SkipWithError("the report has no chart");
+    std::size_t size = 0;
+    for (auto _ : state) {
+        report::ReportInput input = report::report_input(outcome.result());
+        std::string bytes;
+        if (chart == 1) {
+            bytes = report::report_package(input, stamp);
+        } else {
+            input.土壤状况.reset();
+            formats::docx::Document document = report::report_document(input, stamp);
+            if (chart == 2)
+                document.body.insert(document.body.begin() + static_cast<std::ptrdiff_t>(at),
+                                     given.begin(), given.end());
+            bytes = formats::docx::package(document);
+        }
+        size = bytes.size();
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    state.counters["bytes"] = static_cast<double>(size);
+}
+
+// The soil chart alone: drawn and encoded as PNG.
+void BM_SoilChart(benchmark::State& state) {
+    Json bank = seed_bank();
+    calc::FormulaOutcome outcome = first_outcome(bank);
+    if (outcome.stopped()) return state.SkipWithError(outcome.stop().text.c_str());
+    std::size_t size = 0;
+    for (auto _ : state) {
+        formats::docx::Picture picture = report::soil_chart_picture(outcome.result().土壤状况);
+        size = picture.png.size();
+    }
+    state.counters["png bytes"] = static_cast<double>(size);
+}
+
+// One report as the batch makes it: built with its chart and written
+// atomically (a temporary file, fsync, rename) into a folder.
+void BM_ReportFile(benchmark::State& state) {
+    Json bank = seed_bank();
+    calc::FormulaOutcome outcome = first_outcome(bank);
     if (outcome.stopped()) return state.SkipWithError(outcome.stop().text.c_str());
     TempFolder folder;
     report::BatchDocument document = report::report_documents(folder.path, "花生Ardavel", "V4.0");
@@ -129,8 +205,21 @@ BENCHMARK(BM_BatchLines)
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
-BENCHMARK(BM_OneReport)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReportBytes)->ArgName("chart")->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SoilChart)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReportFile)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// The reports draw their soil charts as the command line does: with a
+// QGuiApplication on the offscreen platform.
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    int qt_argc = 1;
+    QGuiApplication application(qt_argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -436,21 +436,25 @@ std::string package(const Document& document) {
     for (const Block& block : document.body)
         if (const auto* picture = std::get_if<Picture>(&block)) pictures.push_back(picture);
     const int count = static_cast<int>(pictures.size());
-    std::vector<std::pair<std::string, std::string>> parts = {
-        {"[Content_Types].xml", content_types_part(header, footer, count > 0)},
-        {"_rels/.rels", package_relationships_part()},
-        {"word/document.xml", document_part(document)},
-        {"word/_rels/document.xml.rels", document_relationships_part(header, footer, count)},
-        {"word/styles.xml", styles_part(document.page.text_width())},
-        {"word/settings.xml", settings_part()},
-        {"word/fontTable.xml", font_table_part()},
-    };
-    if (header) parts.emplace_back("word/header1.xml", band_part("w:hdr", document.header));
-    if (footer) parts.emplace_back("word/footer1.xml", band_part("w:ftr", document.footer));
-    parts.emplace_back("docProps/core.xml", core_part(document));
-    parts.emplace_back("docProps/app.xml", app_part());
+    constexpr Packing recurring = Packing::deflate_recurring;
+    std::vector<Part> parts;
+    parts.reserve(11 + pictures.size());
+    parts.push_back(
+        {"[Content_Types].xml", content_types_part(header, footer, count > 0), recurring});
+    parts.push_back({"_rels/.rels", package_relationships_part(), recurring});
+    parts.push_back({"word/document.xml", document_part(document)});
+    parts.push_back({"word/_rels/document.xml.rels",
+                     document_relationships_part(header, footer, count), recurring});
+    parts.push_back({"word/styles.xml", styles_part(document.page.text_width()), recurring});
+    parts.push_back({"word/settings.xml", settings_part(), recurring});
+    parts.push_back({"word/fontTable.xml", font_table_part(), recurring});
+    if (header) parts.push_back({"word/header1.xml", band_part("w:hdr", document.header)});
+    if (footer) parts.push_back({"word/footer1.xml", band_part("w:ftr", document.footer)});
+    parts.push_back({"docProps/core.xml", core_part(document)});
+    parts.push_back({"docProps/app.xml", app_part(), recurring});
     for (int n = 1; n <= count; ++n)
-        parts.emplace_back("word/" + picture_part(n), pictures[static_cast<size_t>(n - 1)]->png);
+        parts.push_back(
+            {"word/" + picture_part(n), pictures[static_cast<size_t>(n - 1)]->png, Packing::store});
     return zip_parts(parts);
 }
 

@@ -1,9 +1,12 @@
-// The parts that describe a .docx package, and the archive that holds them.
-#include <zip.h>
+// The parts that describe a .docx package, and the archive (a zip file)
+// that holds them.
+#include <zlib.h>
 
 #include <algorithm>
-#include <ctime>
+#include <cstdint>
 #include <stdexcept>
+#include <string_view>
+#include <unordered_map>
 
 #include "formats/docx_parts.h"
 
@@ -91,71 +94,169 @@ std::string app_part() {
 
 namespace {
 
-struct ZipSource {
-    zip_source_t* source = nullptr;
-    ~ZipSource() {
-        if (source) zip_source_free(source);
-    }
+void put16(std::string& out, std::uint32_t value) {
+    out += static_cast<char>(value & 0xFF);
+    out += static_cast<char>(value >> 8 & 0xFF);
+}
+
+void put32(std::string& out, std::uint32_t value) {
+    put16(out, value & 0xFFFF);
+    put16(out, value >> 16);
+}
+
+// Every entry carries the same time, 2024-01-01 12:00:00 in the archive's
+// own (MS-DOS) form, so that one content always gives the same bytes.
+constexpr std::uint32_t kDosTime = 12U << 11;
+constexpr std::uint32_t kDosDate = (2024U - 1980U) << 9 | 1U << 5 | 1U;
+constexpr std::uint32_t kUtf8Names = 1U << 11;
+constexpr std::uint32_t kStore = 0;
+constexpr std::uint32_t kDeflate = 8;
+
+// One entry's data as the archive holds it.
+struct Packed {
+    std::uint32_t crc = 0;
+    std::uint32_t method = kStore;
+    std::string bytes;
 };
 
-[[noreturn]] void zip_failure(const char* what, zip_error_t* error) {
-    std::string text = std::string(what) + ": " + zip_error_strerror(error);
-    zip_error_fini(error);
-    throw std::runtime_error(text);
+// A raw deflater kept by each thread: setting up a deflate stream takes
+// more time (and fresh memory) than deflating a part of a document.
+class Deflater {
+  public:
+    Deflater() {
+        ready_ = deflateInit2(&stream_, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8,
+                              Z_DEFAULT_STRATEGY) == Z_OK;
+    }
+    ~Deflater() {
+        if (ready_) deflateEnd(&stream_);
+    }
+    Deflater(const Deflater&) = delete;
+    Deflater& operator=(const Deflater&) = delete;
+
+    std::string deflate(std::string_view data) {
+        if (!ready_ || deflateReset(&stream_) != Z_OK || data.size() > kMost)
+            throw std::runtime_error("zip: cannot deflate a part");
+        std::string out(deflateBound(&stream_, static_cast<uLong>(data.size())), '\0');
+        // zlib's interface takes no const; it only reads the input.
+        stream_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+        stream_.avail_in = static_cast<uInt>(data.size());
+        stream_.next_out = reinterpret_cast<Bytef*>(out.data());
+        stream_.avail_out = static_cast<uInt>(out.size());
+        if (::deflate(&stream_, Z_FINISH) != Z_STREAM_END)
+            throw std::runtime_error("zip: cannot deflate a part");
+        out.resize(stream_.total_out);
+        return out;
+    }
+
+  private:
+    // A part no larger than this has a bound of its deflated size that
+    // zlib's 32-bit counts hold.
+    static constexpr std::size_t kMost = 0x7FFFFFFFU;
+    z_stream stream_{};
+    bool ready_ = false;
+};
+
+std::uint32_t crc_of(std::string_view data) {
+    uLong crc = crc32(0, nullptr, 0);
+    // crc32 takes at most 4 GB at a time.
+    while (!data.empty()) {
+        const auto piece = static_cast<uInt>(std::min<std::size_t>(data.size(), 1U << 30));
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(data.data()), piece);
+        data.remove_prefix(piece);
+    }
+    return static_cast<std::uint32_t>(crc);
 }
+
+Packed packed(const Part& part, Deflater& deflater) {
+    Packed out;
+    out.crc = crc_of(part.bytes);
+    if (part.how == Packing::store) {
+        out.bytes = part.bytes;
+    } else {
+        out.method = kDeflate;
+        out.bytes = deflater.deflate(part.bytes);
+    }
+    return out;
+}
+
+// The packed form of the parts that recur from one document to the next,
+// kept by each thread: the same bytes are deflated only once. At most a few
+// dozen are kept (the fixed parts vary only with the page and with what the
+// document has), dropped all at once when there are more.
+class PackedCache {
+  public:
+    const Packed& get(const Part& part, Deflater& deflater) {
+        auto found = cache_.find(part.bytes);
+        if (found != cache_.end()) return found->second;
+        if (cache_.size() >= kMost) cache_.clear();
+        return cache_.emplace(part.bytes, packed(part, deflater)).first->second;
+    }
+
+  private:
+    static constexpr std::size_t kMost = 64;
+    std::unordered_map<std::string, Packed> cache_;
+};
 
 }  // namespace
 
-std::string zip_parts(const std::vector<std::pair<std::string, std::string>>& parts) {
-    zip_error_t error;
-    zip_error_init(&error);
-    ZipSource buffer;
-    buffer.source = zip_source_buffer_create(nullptr, 0, 0, &error);
-    if (!buffer.source) zip_failure("zip buffer", &error);
-    zip_t* archive = zip_open_from_source(buffer.source, ZIP_TRUNCATE, &error);
-    if (!archive) zip_failure("zip open", &error);
-    zip_source_keep(buffer.source);  // the archive would free it on close
+std::string zip_parts(const std::vector<Part>& parts) {
+    thread_local Deflater deflater;
+    thread_local PackedCache cache;
+    if (parts.size() > 0xFFFF) throw std::runtime_error("zip: too many parts");
 
-    // Every entry carries the same time, so that one content always gives
-    // the same bytes.
-    std::tm fixed{};
-    fixed.tm_year = 2024 - 1900;
-    fixed.tm_mon = 0;
-    fixed.tm_mday = 1;
-    fixed.tm_hour = 12;
-    fixed.tm_isdst = -1;
-    std::time_t stamp = std::mktime(&fixed);
+    std::string out;
+    std::string directory;
+    std::size_t size = 22;
+    for (const Part& part : parts) size += part.bytes.size() + 2 * part.name.size() + 80;
+    out.reserve(size / 2);
+    auto entry = [](std::string& to, std::uint32_t signature, const std::string& name,
+                    const Packed& data, std::size_t size) {
+        put32(to, signature);
+        if (signature == 0x02014b50) put16(to, 20);  // made by: version 2.0
+        put16(to, 20);                               // needs version 2.0
+        put16(to, kUtf8Names);
+        put16(to, data.method);
+        put16(to, kDosTime);
+        put16(to, kDosDate);
+        put32(to, data.crc);
+        put32(to, static_cast<std::uint32_t>(data.bytes.size()));
+        put32(to, static_cast<std::uint32_t>(size));
+        put16(to, static_cast<std::uint32_t>(name.size()));
+        put16(to, 0);  // no extra field
+    };
+    for (const Part& part : parts) {
+        const bool recurring = part.how == Packing::deflate_recurring;
+        Packed fresh;
+        if (!recurring) fresh = packed(part, deflater);
+        const Packed& data = recurring ? cache.get(part, deflater) : fresh;
+        if (part.name.size() > 0xFFFF || part.bytes.size() > 0xFFFFFFFEU ||
+            data.bytes.size() > 0xFFFFFFFEU || out.size() > 0xFFFFFFFEU)
+            throw std::runtime_error("zip: a part too large for the archive");
+        const auto offset = static_cast<std::uint32_t>(out.size());
+        entry(out, 0x04034b50, part.name, data, part.bytes.size());
+        out += part.name;
+        out += data.bytes;
 
-    for (const auto& [name, bytes] : parts) {
-        zip_source_t* data = zip_source_buffer(archive, bytes.data(), bytes.size(), 0);
-        zip_int64_t index = data ? zip_file_add(archive, name.c_str(), data, ZIP_FL_ENC_UTF_8) : -1;
-        if (index < 0) {
-            if (data) zip_source_free(data);
-            zip_error_set(&error, zip_error_code_zip(zip_get_error(archive)), 0);
-            zip_discard(archive);
-            zip_failure("zip add", &error);
-        }
-        zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 0);
-        zip_file_set_mtime(archive, static_cast<zip_uint64_t>(index), stamp, 0);
+        entry(directory, 0x02014b50, part.name, data, part.bytes.size());
+        put16(directory, 0);  // no comment
+        put16(directory, 0);  // disk 0
+        put16(directory, 0);  // internal attributes
+        put32(directory, 0);  // external attributes
+        put32(directory, offset);
+        directory += part.name;
     }
-    if (zip_close(archive) != 0) {
-        zip_error_set(&error, zip_error_code_zip(zip_get_error(archive)), 0);
-        zip_discard(archive);
-        zip_failure("zip close", &error);
-    }
-
-    if (zip_source_open(buffer.source) != 0) zip_failure("zip read", &error);
-    zip_source_seek(buffer.source, 0, SEEK_END);
-    zip_int64_t size = zip_source_tell(buffer.source);
-    zip_source_seek(buffer.source, 0, SEEK_SET);
-    std::string out(static_cast<size_t>(std::max<zip_int64_t>(size, 0)), '\0');
-    zip_int64_t read = zip_source_read(buffer.source, out.data(), out.size());
-    zip_source_close(buffer.source);
-    if (read != size) {
-        zip_error_set(&error, ZIP_ER_READ, 0);
-        zip_failure("zip read", &error);
-    }
-    zip_error_fini(&error);
+    if (out.size() + directory.size() > 0xFFFFFFFEU)
+        throw std::runtime_error("zip: the archive is too large");
+    const auto directory_offset = static_cast<std::uint32_t>(out.size());
+    out += directory;
+    put32(out, 0x06054b50);
+    put16(out, 0);  // this disk
+    put16(out, 0);  // the disk of the directory
+    put16(out, static_cast<std::uint32_t>(parts.size()));
+    put16(out, static_cast<std::uint32_t>(parts.size()));
+    put32(out, static_cast<std::uint32_t>(directory.size()));
+    put32(out, directory_offset);
+    put16(out, 0);  // no comment
     return out;
 }
 

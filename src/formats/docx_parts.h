@@ -6,7 +6,6 @@
 
 #include <pugixml.hpp>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "formats/docx.h"
@@ -45,8 +44,20 @@ std::string app_part();
 // Appends to the paragraph a run showing the n-th picture inline.
 void append_drawing(pugi::xml_node paragraph, const Picture& picture, int n);
 
-// The archive of the parts, in their order. Throws std::runtime_error when
-// it cannot be made.
-std::string zip_parts(const std::vector<std::pair<std::string, std::string>>& parts);
+// How a part goes into the archive: deflated; deflated, its packed form
+// kept for the next package that has the same bytes (the parts that depend
+// only on the page and on what the document has); or stored as it is
+// (pictures, deflated already).
+enum class Packing { deflate, deflate_recurring, store };
+
+struct Part {
+    std::string name;
+    std::string bytes;
+    Packing how = Packing::deflate;
+};
+
+// The archive of the parts, in their order, each with the same time. Throws
+// std::runtime_error when it cannot be made.
+std::string zip_parts(const std::vector<Part>& parts);
 
 }  // namespace formats::docx::parts

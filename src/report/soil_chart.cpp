@@ -1,6 +1,5 @@
 #include "report/soil_chart.h"
 
-#include <QBuffer>
 #include <QColor>
 #include <QFont>
 #include <QFontMetrics>
@@ -13,6 +12,7 @@
 #include <cmath>
 
 #include "calc/numbers.h"
+#include "report/chart_png.h"
 #include "report/document_parts.h"
 #include "report/fonts.h"
 
@@ -147,12 +147,8 @@ formats::docx::Picture soil_chart_picture(const calc::SoilStatus& status) {
             painter.drawText(text_area, Qt::AlignCenter, value);
         }
     }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
     formats::docx::Picture picture;
-    picture.png.assign(bytes.constData(), static_cast<size_t>(bytes.size()));
+    picture.png = png_bytes(image);
     picture.width_px = g.width;
     picture.height_px = g.height;
     picture.width_cm = formats::docx::kTextWidthCm;

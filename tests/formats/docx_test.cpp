@@ -4,6 +4,7 @@
 #include "formats/docx.h"
 
 #include <gtest/gtest.h>
+#include <zip.h>
 
 #include <map>
 #include <set>
@@ -195,6 +196,53 @@ TEST(DocxPackage, PicturesArePartsReferencedFromTheirParagraphs) {
     EXPECT_TRUE(first.select_node(".//w:br").node());
     EXPECT_EQ(attr(first.select_node(".//wp:docPr").node(), "descr"), "图<1>");
     EXPECT_FALSE(paragraphs[2].select_node(".//w:t").node());
+}
+
+// The archive: one document always gives the same bytes, whatever was
+// packaged before it (the parts that recur are packed once and kept); a
+// picture is stored as it is, every other part deflated, all with one time.
+TEST(DocxPackage, ArchiveIsTheSameForTheSameDocumentAndStoresPictures) {
+    formats::docx::Document a4 = small_document();
+    formats::docx::Picture picture;
+    picture.png = std::string("\x89PNG\0\0\0\0\0\0\0\0 picture", 20);
+    picture.width_px = picture.height_px = 10;
+    a4.body.push_back(picture);
+    formats::docx::Document a5 = small_document();
+    a5.page = formats::docx::kA5;
+
+    const std::string first = formats::docx::package(a4);
+    const std::string a5_bytes = formats::docx::package(a5);
+    EXPECT_EQ(formats::docx::package(a4), first);
+
+    // The styles follow each document's page, not the one packaged before.
+    auto tab_stop = [](const std::string& bytes) {
+        auto styles = docx_reader::xml(docx_reader::open(bytes), "word/styles.xml");
+        return attr(
+            styles->select_node("//w:style[@w:styleId='Header']//w:tab[@w:val='right']").node(),
+            "w:pos");
+    };
+    EXPECT_EQ(tab_stop(first), std::to_string(formats::docx::Page{}.text_width()));
+    EXPECT_EQ(tab_stop(a5_bytes), std::to_string(formats::docx::kA5.text_width()));
+
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(first.data(), first.size(), 0, &error);
+    ASSERT_TRUE(source);
+    zip_t* archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    ASSERT_TRUE(archive);
+    std::set<time_t> times;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
+        zip_stat_t st;
+        ASSERT_EQ(zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &st), 0);
+        const std::string name = st.name;
+        SCOPED_TRACE(name);
+        EXPECT_EQ(st.comp_method,
+                  name == "word/media/picture1.png" ? ZIP_CM_STORE : ZIP_CM_DEFLATE);
+        times.insert(st.mtime);
+    }
+    EXPECT_EQ(times.size(), 1u);
+    zip_close(archive);
+    zip_error_fini(&error);
 }
 
 TEST(DocxPackage, TextIsEscapedAndWhatXmlCannotHoldIsLeftOut) {
