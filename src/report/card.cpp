@@ -1,11 +1,9 @@
 #include "report/card.h"
 
 #include <algorithm>
-#include <exception>
 #include <utility>
 
 #include "calc/numbers.h"
-#include "files/files.h"
 #include "report/document_parts.h"
 #include "report/sections.h"
 
@@ -150,13 +148,7 @@ std::string card_package(const calc::FarmerCard& card, const ReportStamp& stamp)
 
 std::string write_card(const std::filesystem::path& file, const calc::FarmerCard& card,
                        const ReportStamp& stamp) {
-    std::string bytes;
-    try {
-        bytes = card_package(card, stamp);
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return files::write_file_atomic(file, bytes);
+    return write_document(file, card_document(card, stamp));
 }
 
 BatchDocument card_documents(std::filesystem::path folder, std::string app_name,

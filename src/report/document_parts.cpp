@@ -1,5 +1,9 @@
 #include "report/document_parts.h"
 
+#include <exception>
+
+#include "files/files.h"
+
 namespace report {
 
 formats::docx::Run font_run(std::string text, const char* font, double size_pt,
@@ -45,6 +49,17 @@ formats::docx::Cell cell(formats::docx::Run run) {
     c.center_vertically = true;
     c.paragraphs.push_back(paragraph(std::move(run), formats::docx::Align::center));
     return c;
+}
+
+std::string write_document(const std::filesystem::path& file,
+                           const formats::docx::Document& document) {
+    std::string bytes;
+    try {
+        bytes = formats::docx::package(document);
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return files::write_file_atomic(file, bytes);
 }
 
 }  // namespace report

@@ -1,7 +1,8 @@
 // Pieces the program's documents are built of: runs in 宋体, headings, simple
-// tables. Shared by the report and the farmer's card.
+// tables; and writing a document. Shared by the report and the farmer's card.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,5 +32,10 @@ formats::docx::Paragraph paragraph(formats::docx::Run run,
 
 // A table cell with one centred paragraph of one run, centred vertically.
 formats::docx::Cell cell(formats::docx::Run run);
+
+// Writes the document's package to `file` atomically. Returns an empty text
+// on success, else the reason for the failure.
+std::string write_document(const std::filesystem::path& file,
+                           const formats::docx::Document& document);
 
 }  // namespace report

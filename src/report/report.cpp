@@ -1,10 +1,8 @@
 #include "report/report.h"
 
 #include <ctime>
-#include <exception>
 
 #include "calc/numbers.h"
-#include "files/files.h"
 #include "report/document_parts.h"
 #include "report/sections.h"
 #include "report/soil_chart.h"
@@ -244,13 +242,7 @@ std::string report_package(ReportInput& input, const ReportStamp& stamp) {
 
 std::string write_report(const std::filesystem::path& file, ReportInput& input,
                          const ReportStamp& stamp) {
-    std::string bytes;
-    try {
-        bytes = report_package(input, stamp);
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return files::write_file_atomic(file, bytes);
+    return write_document(file, report_document(input, stamp));
 }
 
 }  // namespace report

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 
 #include "files/files.h"
@@ -18,6 +19,29 @@ std::string report_start_folder(const std::string& home_folder) {
     return fs::is_directory(desktop, ec) ? desktop.string() : home_folder;
 }
 
+namespace {
+
+// Writes the document `what` ("施肥指导文档", "施肥明白卡") to `file` with
+// `write`, which gives the reason for a failure, and opens it. A document
+// open in a word processor is not replaced: the program would go on showing
+// the earlier one as if it were the new one.
+void write_and_open(Dialogs& dialogs, Opener& opener, const fs::path& file, const std::string& what,
+                    const std::function<std::string()>& write) {
+    if (open_in_other_program(file)) {
+        dialogs.error("错误", what + "已经打开。");
+        return;
+    }
+    std::string failure = write();
+    if (!failure.empty()) {
+        dialogs.error("错误",
+                      what + "无法保存：\n" + file.string() + "\n原因：" + reason_text(failure));
+        return;
+    }
+    open_written(dialogs, opener, file.string(), what);
+}
+
+}  // namespace
+
 std::optional<std::string> data_to_docx(Dialogs& dialogs, Opener& opener,
                                         const std::string& home_folder, report::ReportInput& input,
                                         const report::ReportStamp& stamp) {
@@ -33,37 +57,17 @@ std::optional<std::string> data_to_docx(Dialogs& dialogs, Opener& opener,
     if (!folder) return std::nullopt;
     // The location is typed by the user: the name is made safe so that the
     // file always lands in the chosen folder.
-    fs::path file = fs::path(*folder) / report::report_file_name(input);
-    // A document open in a word processor is not replaced: the program
-    // would go on showing the earlier report as if it were the new one.
-    if (open_in_other_program(file)) {
-        dialogs.error("错误", "施肥指导文档已经打开。");
-        return folder;
-    }
-    std::string failure = files::write_file_atomic(file, bytes);
-    if (!failure.empty()) {
-        dialogs.error(
-            "错误", "施肥指导文档无法保存：\n" + file.string() + "\n原因：" + reason_text(failure));
-        return folder;
-    }
-    open_written(dialogs, opener, file.string(), "施肥指导文档");
+    const fs::path file = fs::path(*folder) / report::report_file_name(input);
+    write_and_open(dialogs, opener, file, "施肥指导文档",
+                   [&] { return files::write_file_atomic(file, bytes); });
     return folder;
 }
 
 void save_card(Dialogs& dialogs, Opener& opener, const std::string& folder,
                const calc::FarmerCard& card, const report::ReportStamp& stamp) {
-    fs::path file = fs::path(folder) / report::card_file_name(card);
-    if (open_in_other_program(file)) {
-        dialogs.error("错误", "施肥明白卡已经打开。");
-        return;
-    }
-    std::string failure = report::write_card(file, card, stamp);
-    if (!failure.empty()) {
-        dialogs.error("错误",
-                      "施肥明白卡无法保存：\n" + file.string() + "\n原因：" + reason_text(failure));
-        return;
-    }
-    open_written(dialogs, opener, file.string(), "施肥明白卡");
+    const fs::path file = fs::path(folder) / report::card_file_name(card);
+    write_and_open(dialogs, opener, file, "施肥明白卡",
+                   [&] { return report::write_card(file, card, stamp); });
 }
 
 }  // namespace ui
