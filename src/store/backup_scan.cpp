@@ -131,6 +131,10 @@ std::optional<BackupLayout> scan_backup(std::string_view text) {
     if (nests_deeper_than(text, kMaxJsonDepth + 1) || !Json::accept(text)) return std::nullopt;
     BackupLayout layout;
     if (!scan_structure(text, layout)) return std::nullopt;
+    // The JSON reader stops at a NUL byte, so zeros a crash left at the end
+    // of the file, and whatever follows them, pass as valid. Entries are
+    // appended right after the closing brace, which must end the file.
+    if (skip_blanks(text, layout.close + 1) != text.size()) return std::nullopt;
     return layout;
 }
 

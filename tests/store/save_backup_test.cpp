@@ -242,8 +242,11 @@ TEST_F(BackupFile, ACutShortAppendKeepsTheOldEntries) {
     const std::string whole = read_text(file());
     const std::string unfinished = R"( "2024-05-01T10:00:00": {"n": 9, "s": [1, 2)";
     // Cut before and after the closing brace became the joining comma.
+    // Also zeros where a crash grew the file before its bytes reached the disk.
+    const std::string zeros(6, '\0');
     for (const std::string& left :
-         {whole + unfinished, whole.substr(0, whole.size() - 1) + "," + unfinished}) {
+         {whole + unfinished, whole.substr(0, whole.size() - 1) + "," + unfinished, whole + zeros,
+          whole + zeros + unfinished + "}}" + zeros}) {
         // A start-up cuts the unfinished entry away; so does the next backup.
         write_text(file(), left);
         store::repair_backup_file(file());
