@@ -1,6 +1,7 @@
 #include "formats/markup.h"
 
 #include <cctype>
+#include <charconv>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,18 @@ std::vector<std::string> table_cells(std::string_view line) {
     return cells;
 }
 
+// A column's width in cm as a separator cell gives it; 0, for a width
+// shared with the other columns, when the cell gives none or none a page
+// could hold ("." or "99999999").
+double column_width(std::string_view number) {
+    constexpr double kWidest = 100;
+    double cm = 0;
+    const char* end = number.data() + number.size();
+    auto [ptr, ec] = std::from_chars(number.data(), end, cm);
+    if (ec != std::errc{} || ptr != end || !(cm > 0 && cm <= kWidest)) return 0;
+    return cm;
+}
+
 // A row of dashes (with an optional width in each cell).
 bool separator_row(const std::vector<std::string>& cells, std::vector<double>& widths) {
     std::vector<double> found;
@@ -133,7 +146,7 @@ bool separator_row(const std::vector<std::string>& cells, std::vector<double>& w
                 return false;
         }
         if (!dash) return false;
-        found.push_back(number.empty() ? 0 : std::stod(number));
+        found.push_back(column_width(number));
     }
     widths = std::move(found);
     return true;

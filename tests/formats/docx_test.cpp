@@ -260,6 +260,32 @@ TEST(DocxPackage, TextIsEscapedAndWhatXmlCannotHoldIsLeftOut) {
               "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDok\xF0\x9F\x8C\xB1");
 }
 
+// A table's separator row may give each column its width in cm; a width
+// that is no number, or none a page could hold, leaves the column to share
+// the rest.
+TEST(Markup, SeparatorRowsGiveTheWidthsAPageCanHold) {
+    const std::string huge(400, '9');
+    const std::vector<std::pair<std::string, std::vector<double>>> cases = {
+        {"|---|---|", {0, 0}},
+        {"| --3.5-- | :-: |", {3.5, 0}},
+        {"|-.-|-2-|", {0, 2}},
+        {"|--1.2.3--|-0-|", {0, 0}},
+        {"|-" + huge + "-|-99999999-|-100-|", {0, 0, 100}},
+    };
+    for (const auto& [separator, widths] : cases) {
+        SCOPED_TRACE(separator);
+        formats::docx::Document doc =
+            formats::markup::parse("| a | b |\n" + separator + "\n| c | d |\n");
+        const formats::docx::Table* table = nullptr;
+        for (const formats::docx::Block& block : doc.body)
+            if (!table) table = std::get_if<formats::docx::Table>(&block);
+        ASSERT_TRUE(table);
+        EXPECT_EQ(table->column_widths_cm, widths);
+        EXPECT_EQ(table->rows.size(), 2u);
+        EXPECT_TRUE(formats::docx::package(doc).starts_with("PK"));
+    }
+}
+
 TEST(ShippedDocuments, AreTheirSourcesWrittenByOurWriter) {
     const std::vector<std::pair<std::string, std::string>> documents = {
         {"Tolvane帮助.md", "Tolvane帮助.docx"},
