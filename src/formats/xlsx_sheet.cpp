@@ -223,7 +223,7 @@ class SheetScanner {
                 if (row == 0) row = 1;
                 std::optional<std::string_view> r;
                 type = "n";
-                style = {};
+                style.clear();
                 for_each_attribute(attrs, [&](std::string_view key, std::string_view value) {
                     if (is(key, "r"))
                         r = value;
@@ -353,7 +353,9 @@ class SheetScanner {
     // The cell being read.
     bool in_cell = false, in_is = false, in_phonetic = false;
     bool has_v = false, has_f = false, has_is = false;
-    std::string_view type, style, f_type, f_si, f_ref;
+    // Owned, not views into the XML: a cell may run past the end of the
+    // part it began in.
+    std::string type, style, f_type, f_si, f_ref;
     std::string v_text, f_text, is_text;
     std::string* capture = nullptr;
 };

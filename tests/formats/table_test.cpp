@@ -119,6 +119,25 @@ TEST(Tables, WorkbookWithBrokenTextIsRejected) {
     EXPECT_EQ(records::read_soil_file(path.string()).reason, reason::not_xlsx);
 }
 
+// The sheet is read in parts that end after a row; a cell left open over
+// its row's end is finished in the next part, after the first was let go.
+TEST(Tables, CellLeftOpenOverItsRowEndIsReadWhole) {
+    TempDir dir;
+    fs::path path = dir / "open-cell.xlsx";
+    write_package(
+        path,
+        {
+            {"xl/workbook.xml",
+             R"(<workbook xmlns:r="r"><sheets><sheet r:id="rId1"/></sheets></workbook>)"},
+            {"xl/_rels/workbook.xml.rels",
+             R"(<Relationships><Relationship Id="rId1" Type="t/worksheet" Target="sheet.xml"/></Relationships>)"},
+            {"xl/sheet.xml",
+             "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\" s=\"0\"><is><t>省</t>"
+             "</is></row></c></sheetData></worksheet>"},
+        });
+    EXPECT_EQ(Json(formats::read_xlsx(path.string(), {})), J(R"([["省"]])"));
+}
+
 TEST(Tables, CsvCells) {
     using formats::parse_csv;
     struct Case {
