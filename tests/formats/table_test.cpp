@@ -45,6 +45,19 @@ void write_package(const fs::path& path, const std::map<std::string, std::string
     ASSERT_EQ(zip_close(zip), 0);
 }
 
+// The smallest workbook the reader takes: one sheet of that XML.
+void write_one_sheet(const fs::path& path, const std::string& sheet_xml) {
+    write_package(
+        path,
+        {
+            {"xl/workbook.xml",
+             R"(<workbook xmlns:r="r"><sheets><sheet r:id="rId1"/></sheets></workbook>)"},
+            {"xl/_rels/workbook.xml.rels",
+             R"(<Relationships><Relationship Id="rId1" Type="t/worksheet" Target="sheet.xml"/></Relationships>)"},
+            {"xl/sheet.xml", sheet_xml},
+        });
+}
+
 // Cells of other kinds as LibreOffice writes them: a whole number, true and
 // false, a formula, a date, a date with time and a time.
 TEST(Tables, SheetCellKinds) {
@@ -105,17 +118,9 @@ TEST(Tables, HandMadeWorkbook) {
 TEST(Tables, WorkbookWithBrokenTextIsRejected) {
     TempDir dir;
     fs::path path = dir / "broken.xlsx";
-    write_package(
-        path,
-        {
-            {"xl/workbook.xml",
-             R"(<workbook xmlns:r="r"><sheets><sheet r:id="rId1"/></sheets></workbook>)"},
-            {"xl/_rels/workbook.xml.rels",
-             R"(<Relationships><Relationship Id="rId1" Type="t/worksheet" Target="sheet.xml"/></Relationships>)"},
-            {"xl/sheet.xml",
-             "<worksheet><sheetData><row><c "
-             "t=\"inlineStr\"><is><t>\xFF</t></is></c></row></sheetData></worksheet>"},
-        });
+    write_one_sheet(path,
+                    "<worksheet><sheetData><row><c "
+                    "t=\"inlineStr\"><is><t>\xFF</t></is></c></row></sheetData></worksheet>");
     EXPECT_EQ(records::read_soil_file(path.string()).reason, reason::not_xlsx);
 }
 
@@ -124,17 +129,9 @@ TEST(Tables, WorkbookWithBrokenTextIsRejected) {
 TEST(Tables, CellLeftOpenOverItsRowEndIsReadWhole) {
     TempDir dir;
     fs::path path = dir / "open-cell.xlsx";
-    write_package(
-        path,
-        {
-            {"xl/workbook.xml",
-             R"(<workbook xmlns:r="r"><sheets><sheet r:id="rId1"/></sheets></workbook>)"},
-            {"xl/_rels/workbook.xml.rels",
-             R"(<Relationships><Relationship Id="rId1" Type="t/worksheet" Target="sheet.xml"/></Relationships>)"},
-            {"xl/sheet.xml",
-             "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\" s=\"0\"><is><t>省</t>"
-             "</is></row></c></sheetData></worksheet>"},
-        });
+    write_one_sheet(path,
+                    "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\" s=\"0\"><is>"
+                    "<t>省</t></is></row></c></sheetData></worksheet>");
     EXPECT_EQ(Json(formats::read_xlsx(path.string(), {})), J(R"([["省"]])"));
 }
 
