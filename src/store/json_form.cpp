@@ -239,37 +239,6 @@ std::string to_file_form(const Json& value) {
     return std::string(buffer.view());
 }
 
-bool nests_deeper_than(std::string_view text, std::size_t max_depth) {
-    std::size_t depth = 0;
-    const std::size_t n = text.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        switch (text[i]) {
-            case '"':
-                for (++i; i < n && text[i] != '"'; ++i)
-                    if (text[i] == '\\') ++i;
-                break;
-            case '[':
-            case '{':
-                if (++depth > max_depth) return true;
-                break;
-            case ']':
-            case '}':
-                if (depth > 0) --depth;
-                break;
-            default:
-                break;
-        }
-    }
-    return false;
-}
-
-std::optional<Json> parse_json(std::string_view text, std::size_t max_depth) {
-    if (nests_deeper_than(text, max_depth)) return std::nullopt;
-    Json result = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
-    if (result.is_discarded()) return std::nullopt;
-    return result;
-}
-
 namespace {
 
 // Integers are one kind, whether read as signed or unsigned: they are

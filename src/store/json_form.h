@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "calc/json.h"
 
@@ -29,6 +31,15 @@ std::string to_file_form(const Json& value);
 // the text is not valid JSON or nests lists and objects deeper than
 // `max_depth` (the top-level value counts as one).
 std::optional<Json> parse_json(std::string_view text, std::size_t max_depth = kMaxJsonDepth);
+
+// Reads a file as parse_json reads its text, `piece` bytes at a time (more
+// for a longer string), so that a large file is not held whole beside its
+// value. No value when the file cannot be read (`error` says why;
+// std::errc::no_such_file_or_directory for one that does not exist) or holds
+// no JSON, or too deep (`error` clear).
+std::optional<Json> read_json_file(const std::filesystem::path& file, std::error_code& error,
+                                   std::size_t max_depth = kMaxJsonDepth,
+                                   std::size_t piece = std::size_t{1} << 20);
 
 // True when `text` opens more than `max_depth` lists and objects one inside
 // the other (outside strings), whether or not it is valid JSON.

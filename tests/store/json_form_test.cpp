@@ -2,9 +2,27 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
+
+#include "support/temp_dir.h"
+
 namespace {
 
 using store::Json;
+
+// The same kinds (signed and unsigned integers told apart), values (reals
+// bit for bit) and key order.
+bool exactly_same(const Json& a, const Json& b) {
+    if (a.type() != b.type() || a.size() != b.size()) return false;
+    if (a.is_number_float())
+        return std::bit_cast<std::uint64_t>(a.get<double>()) ==
+               std::bit_cast<std::uint64_t>(b.get<double>());
+    if (!a.is_structured()) return a == b;
+    for (auto i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j)
+        if ((a.is_object() && i.key() != j.key()) || !exactly_same(*i, *j)) return false;
+    return true;
+}
 
 TEST(JsonFileForm, WritesOneEscapedLineWithTheProgramsSeparators) {
     Json bank = Json::object();
@@ -47,6 +65,101 @@ TEST(JsonFileForm, ReaderAcceptsAnyValidJson) {
     EXPECT_FALSE(store::parse_json("{\"a\": 1"));
     EXPECT_FALSE(store::parse_json(""));
     EXPECT_FALSE(store::parse_json("{} trailing"));
+}
+
+// The reader takes a text as the JSON library's own reader does: the same
+// values, of the same kinds, in the same order, and the same texts refused.
+TEST(JsonFileForm, ReaderGivesWhatTheLibrarysReaderGives) {
+    const char* texts[] = {
+        // Numbers: their kinds, and those out of range.
+        "[0, -0, 7, -7, 0.5, -0.0, 1E5, 1e+2, 2.5e-3, 18446744073709551615, "
+        "18446744073709551616, -9223372036854775808, -9223372036854775809, 1e400, 1e-400, "
+        "5e-324, 123456789012345678901234567890]",
+        "[01]",
+        "[1.]",
+        "[.5]",
+        "[-]",
+        "[+1]",
+        "[1e]",
+        "[0x10]",
+        // Escapes and UTF-8 written as it is.
+        R"(["\u00e9\u4e2d\ud83c\udf31\"\\\/\b\f\n\r\t", "é中🌱", "a\u0000b", ""])",
+        R"(["\ud800"])",
+        R"(["\udc00"])",
+        R"(["\ud800\u0041"])",
+        R"(["\x"])",
+        R"(["\u12"])",
+        R"(["\u12g4"])",
+        "[\"\xc0\xaf\"]",
+        "[\"\xed\xa0\x80\"]",
+        "[\"\xf4\x90\x80\x80\"]",
+        "[\"\xe4\xb8\"]",
+        "[\"\x01\"]",
+        "[\"\x7f\"]",
+        "[\"open]",
+        // Keys in their order; records of the same keys; a key given twice.
+        R"({"b": 1, "a": {"c": [], "d": {}}, "": null})",
+        R"([{"x": 1, "y": 2, "z": 3}, {"x": 4, "y": 5, "z": 6}, {"x": 7, "y": 8, "x": 9}])",
+        R"({"b": 1, "a": 2, "b": 3})",
+        // What may stand around and between values.
+        " \t\r\n{ \"a\" : [ 1 , true,false , null ] } \n",
+        "\xef\xbb\xbf[1]",
+        "[1,]",
+        "{\"a\" 1}",
+        "{1: 2}",
+        "[1] [2]",
+        "[1",
+        "tru",
+        "[true false]",
+        "",
+        "   ",
+        "\f[]",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        auto read = store::parse_json(text);
+        Json library = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+        ASSERT_EQ(read.has_value(), !library.is_discarded());
+        if (read) {
+            EXPECT_TRUE(exactly_same(*read, library));
+        }
+    }
+}
+
+// A file read in pieces gives what its text gives, wherever a piece ends:
+// inside a string, an escape, a UTF-8 sequence, a number or a word, or in a
+// string longer than the pieces.
+TEST(JsonFileForm, FileReadInPiecesGivesWhatItsTextGives) {
+    testing_support::TempDir dir;
+    const std::string texts[] = {
+        R"( {"\u7701": "\u5c71\u4e1c", "é中": [12.5e-1, -0, 18446744073709551615, true, false,)"
+        R"( null, "a\"b\\", "\ud83c\udf31"], "long": ")" +
+            std::string(100, 'x') + "\"} ",
+        "[1, 2",
+        R"(["\ud800"])",
+        R"({"a": 1, "a": 2})",
+        "[1] x",
+    };
+    const auto file = dir / "bank.txt";
+    for (const std::string& text : texts) {
+        testing_support::write_text(file, text);
+        const auto whole = store::parse_json(text);
+        for (size_t piece = 1; piece <= text.size() + 1; ++piece) {
+            SCOPED_TRACE(text + " in pieces of " + std::to_string(piece));
+            std::error_code error;
+            const auto read = store::read_json_file(file, error, store::kMaxJsonDepth, piece);
+            EXPECT_FALSE(error);
+            ASSERT_EQ(read.has_value(), whole.has_value());
+            if (read) {
+                EXPECT_TRUE(exactly_same(*read, *whole));
+            }
+        }
+    }
+    std::error_code error;
+    EXPECT_FALSE(store::read_json_file(dir / "missing.txt", error));
+    EXPECT_EQ(error, std::errc::no_such_file_or_directory);
+    EXPECT_FALSE(store::read_json_file(dir.path(), error));
+    EXPECT_EQ(error, std::errc::is_a_directory);
 }
 
 // Lists and objects nested deeper than a data bank ever needs are refused
