@@ -28,9 +28,25 @@ Application::~Application() {
 void Application::启动(const std::filesystem::path& home,
                        const std::filesystem::path& install_dir) {
     home_ = home;
-    store::Messages messages = store::启动(state_, home, install_dir);
+    reading_.reset();
+    store::Messages messages = store::start_without_data_bank(state_, home, install_dir);
+    reading_ = std::make_unique<store::BankLoading>(state_, [this] {
+        QMetaObject::invokeMethod(
+            &reading_told_, [this] { wait_for_data_bank(); }, Qt::QueuedConnection);
+    });
     ui::HookedWindow* window = 启动窗体();
     startContent_ = new ui::启动窗体类(window, state_, dialogs_, opener_, *this);
+    dialogs_.show(messages);
+}
+
+void Application::wait_for_data_bank() {
+    if (!reading_) return;
+    std::unique_ptr<store::BankLoading> reading = std::move(reading_);
+    const bool waits = !reading->ready();
+    if (waits) QApplication::setOverrideCursor(Qt::WaitCursor);
+    store::Messages messages = reading->finish(state_);
+    if (waits) QApplication::restoreOverrideCursor();
+    reading.reset();
     dialogs_.show(messages);
 }
 
@@ -83,6 +99,7 @@ void Application::关闭_启动窗体() {
 }
 
 void Application::保存数据库() {
+    wait_for_data_bank();
     dialogs_.show(store::保存数据库(state_));
 }
 
@@ -109,6 +126,7 @@ ui::HookedWindow* Application::功能窗体() {
 }
 
 void Application::启动作物功能窗体类() {
+    wait_for_data_bank();
     minimise_start_window();
     delete mainWindow_.data();
     mainWindow_ = 功能窗体();
@@ -135,6 +153,7 @@ void Application::关闭_功能窗体() {
 }
 
 void Application::设置() {
+    wait_for_data_bank();
     minimise_start_window();
     if (!configure_mainWindow_) {
         configure_mainWindow_ = new_window("数据路径设置", 0.6, 0.4, true);
@@ -155,6 +174,7 @@ void Application::关闭_设置窗体() {
 }
 
 void Application::施肥技术() {
+    wait_for_data_bank();
     minimise_start_window();
     if (!skill_edit_window_) {
         skill_edit_window_ = new_window("Quorin软件", 0.6, 0.6, true);
@@ -174,6 +194,7 @@ void Application::关闭_技术窗体() {
 namespace app {
 
 void Application::还原数据() {
+    wait_for_data_bank();
     if (mainWindow_) mainWindow_->showMinimized();
     if (!returnwindow_) {
         auto* window = new ui::HookedWindow;

@@ -3,10 +3,13 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 
+#include <QObject>
 #include <QPointer>
 
 #include "store/app_state.h"
+#include "store/bank_loading.h"
 #include "ui/dialogs.h"
 #include "ui/hooked_window.h"
 #include "ui/main_window.h"
@@ -20,10 +23,15 @@ class Application final : public ui::WindowSwitcher {
     Application(ui::Dialogs& dialogs, ui::Opener& opener);
     ~Application() override;
 
-    // Start-up up to the event loop: state, folders, data bank, record index,
-    // then the start window with its content (not yet shown) and the
-    // messages of start-up.
+    // Start-up up to the event loop: state, folders, record index, then the
+    // start window with its content (not yet shown) and the messages of
+    // start-up. The data bank is read on a thread of its own meanwhile; its
+    // messages are shown when it has been read.
     void 启动(const std::filesystem::path& home, const std::filesystem::path& install_dir);
+    // Waits until the data bank has been read, puts it into the state and
+    // shows what its reading found. Everything that uses the data bank or
+    // writes the data folder calls it first.
+    void wait_for_data_bank();
 
     // Creates the bare start window: title, size, place, icon, close handler.
     ui::HookedWindow* 启动窗体();
@@ -79,6 +87,10 @@ class Application final : public ui::WindowSwitcher {
     QPointer<ui::HookedWindow> skill_edit_window_;
     QPointer<ui::HookedWindow> returnwindow_;
     bool saved_at_exit_ = false;
+    // Told on this thread when the data bank has been read; declared before
+    // the reading so that it outlives the reading thread.
+    QObject reading_told_;
+    std::unique_ptr<store::BankLoading> reading_;
 };
 
 }  // namespace app

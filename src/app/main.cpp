@@ -41,6 +41,7 @@ int check_start(const fs::path& home, const fs::path& install) {
     program.启动(home, install);
     program.show_start_window();
     QApplication::processEvents();
+    program.wait_for_data_bank();
 
     const store::AppState& state = program.state();
     auto records = state.data_bank_施肥.find("土壤养分");

@@ -32,9 +32,10 @@ fs::path move_aside(const fs::path& file) {
 
 // The data bank file could not even be examined (a permission or network
 // error): it may hold everything, so this run must not replace it.
-Message not_examined(AppState& state, const fs::path& bank_file, const std::string& reason) {
+Message not_examined(std::string& write_refused, const fs::path& bank_file,
+                     const std::string& reason) {
     std::string text = "数据文件无法读取：\n" + files::path_text(bank_file) + "\n" + reason;
-    if (state.write_refused.empty()) state.write_refused = text;
+    write_refused = text;
     return error_message(text +
                          "\n\n程序将从初始数据开始，本次运行不会写入数据文件夹。"
                          "请检查该文件和文件夹后重新启动本程序。");
@@ -60,18 +61,22 @@ std::int64_t read_record_index(const fs::path& record_file) {
     return 0;
 }
 
-Messages load_data_bank(AppState& state) {
-    Messages messages;
-    state.data_bank_施肥 = Json::object();
-    fs::path bank_file = state.data_path_施肥;
+BankFiles bank_files(const AppState& state) {
+    return {state.data_path_施肥, state.data_path_施肥_pre, backup_path(state)};
+}
+
+LoadedBank read_data_bank(const BankFiles& names) {
+    LoadedBank loaded;
+    fs::path bank_file = names.bank;
     std::error_code ec;
-    auto bytes = files::read_file(bank_file, ec);
-    if (!bytes && ec != std::errc::no_such_file_or_directory && ec != std::errc::is_a_directory) {
-        messages.push_back(not_examined(state, bank_file, ec.message()));
-    } else if (bytes) {
-        std::optional<Json> parsed = parse_json(*bytes);
+    std::optional<Json> parsed = read_json_file(bank_file, ec);
+    const bool found =
+        ec != std::errc::no_such_file_or_directory && ec != std::errc::is_a_directory;
+    if (ec && found) {
+        loaded.messages.push_back(not_examined(loaded.write_refused, bank_file, ec.message()));
+    } else if (found) {
         if (parsed && parsed->is_object()) {
-            state.data_bank_施肥 = std::move(*parsed);
+            loaded.bank = std::move(*parsed);
         } else {
             fs::path aside = move_aside(bank_file);
             std::string text;
@@ -79,29 +84,45 @@ Messages load_data_bank(AppState& state) {
                 text = "数据文件无法读取：\n" + files::path_text(bank_file) +
                        "\n\n它已原样改名保存为：\n" + files::path_text(aside) +
                        "\n\n程序将从初始数据开始。较早的数据保存在备份文件“" +
-                       files::path_text(backup_path(state)) + "”中，可用“还原数据”找回。";
+                       files::path_text(names.backup) + "”中，可用“还原数据”找回。";
             } else {
                 // Left where it is, it must not be overwritten by a save.
-                if (state.write_refused.empty())
-                    state.write_refused =
-                        "数据文件无法读取，也无法改名保存：\n" + files::path_text(bank_file);
+                loaded.write_refused =
+                    "数据文件无法读取，也无法改名保存：\n" + files::path_text(bank_file);
                 text = "数据文件无法读取，也无法改名保存：\n" + files::path_text(bank_file) +
                        "\n\n本次运行不会写入数据文件夹。请先把这个文件复制到别处，"
                        "再重新启动本程序。较早的数据保存在备份文件“" +
-                       files::path_text(backup_path(state)) + "”中。";
+                       files::path_text(names.backup) + "”中。";
             }
-            messages.push_back(error_message(std::move(text)));
+            loaded.messages.push_back(error_message(std::move(text)));
         }
     }
-    if (state.data_bank_施肥.empty() && fs::exists(state.data_path_施肥_pre, ec)) {
-        auto bytes = files::read_file(state.data_path_施肥_pre);
-        std::optional<Json> seed = bytes ? parse_json(*bytes) : std::nullopt;
-        if (seed && seed->is_object()) state.data_bank_施肥 = std::move(*seed);
+    if (loaded.bank.empty()) {
+        std::optional<Json> seed = read_json_file(names.seed, ec);
+        if (seed && seed->is_object()) loaded.bank = std::move(*seed);
     }
-    return messages;
+    return loaded;
+}
+
+Messages take_data_bank(AppState& state, LoadedBank loaded) {
+    state.data_bank_施肥 = std::move(loaded.bank);
+    if (state.write_refused.empty()) state.write_refused = std::move(loaded.write_refused);
+    return std::move(loaded.messages);
+}
+
+Messages load_data_bank(AppState& state) {
+    return take_data_bank(state, read_data_bank(bank_files(state)));
 }
 
 Messages 启动(AppState& state, const fs::path& home, const fs::path& install_dir) {
+    Messages messages = start_without_data_bank(state, home, install_dir);
+    Messages load = load_data_bank(state);
+    messages.insert(messages.end(), load.begin(), load.end());
+    return messages;
+}
+
+Messages start_without_data_bank(AppState& state, const fs::path& home,
+                                 const fs::path& install_dir) {
     Messages messages;
 
     // 1. Names.
@@ -148,9 +169,9 @@ Messages 启动(AppState& state, const fs::path& home, const fs::path& install_d
     }
     state.save_cache = std::make_shared<SaveCache>();
 
-    // 6. The data bank.
-    Messages load = load_data_bank(state);
-    messages.insert(messages.end(), load.begin(), load.end());
+    // 6. The data bank comes from load_data_bank, or from read_data_bank on
+    // a thread of its own while the start window opens.
+    state.data_bank_施肥 = Json::object();
 
     // 7. Flags.
     state.data_change = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QIcon>
 #include <QPushButton>
 #include <QTimer>
@@ -77,6 +78,13 @@ TEST_F(StartWindow, StartUpProblemsAndSaveFailuresAreShownToTheUser) {
     app::Application program(dialogs, opener);
     program.启动(home.path(), install.path());
     EXPECT_TRUE(program.startWindow()->windowIcon().isNull());  // no tb.ico here
+    // The data bank is read beside the start window: what the reading found
+    // is told once it has ended, with no other window opened.
+    QDeadlineTimer deadline(std::chrono::seconds(20));
+    QTimer wake;  // a message that never comes ends the wait at the deadline
+    wake.start(100);
+    while (dialogs.count("error") == 0 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     ASSERT_EQ(dialogs.count("error"), 1u);
 
     program.state().data_change = 1;
