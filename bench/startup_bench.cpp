@@ -16,6 +16,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -132,9 +133,7 @@ int program_run(int argc, char** argv, bool main_window, const char* home, const
     return qt.exec();
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     const std::string_view mode = argc > 1 ? argv[1] : "";
     if (mode == "make-bank" && argc >= 3)
         return make_bank(argv[2], argc >= 4 ? std::atoi(argv[3]) : 100000);
@@ -146,4 +145,15 @@ int main(int argc, char** argv) {
                  "       startup_bench floor\n"
                  "       startup_bench start|main HOME INSTALL\n");
     return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "startup_bench: %s\n", e.what());
+        return 1;
+    }
 }

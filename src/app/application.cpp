@@ -42,10 +42,17 @@ void Application::启动(const std::filesystem::path& home,
 void Application::wait_for_data_bank() {
     if (!reading_) return;
     std::unique_ptr<store::BankLoading> reading = std::move(reading_);
-    const bool waits = !reading->ready();
-    if (waits) QApplication::setOverrideCursor(Qt::WaitCursor);
-    store::Messages messages = reading->finish(state_);
-    if (waits) QApplication::restoreOverrideCursor();
+    store::Messages messages;
+    if (reading->ready()) {
+        messages = reading->finish(state_);
+    } else {
+        // The user asked for a window before the reading ended.
+        struct WaitCursor {
+            WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+            ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+        } cursor;
+        messages = reading->finish(state_);
+    }
     reading.reset();
     dialogs_.show(messages);
 }
