@@ -362,11 +362,11 @@ class QuickReader {
                 *o++ = static_cast<char>(c);
                 ++in;
             } else if (c >= 0x80) {
-                size_t length = utf8_length(reinterpret_cast<const unsigned char*>(in),
-                                            reinterpret_cast<const unsigned char*>(close));
-                if (length == 0) return false;
-                o = std::copy(in, in + length, o);
-                in += length;
+                const size_t bytes = utf8_length(reinterpret_cast<const unsigned char*>(in),
+                                                 reinterpret_cast<const unsigned char*>(close));
+                if (bytes == 0) return false;
+                o = std::copy(in, in + bytes, o);
+                in += bytes;
             } else if (c == '\\') {
                 if (!escape(in, close, o)) return false;
             } else {
