@@ -50,7 +50,7 @@ bool can_draw() {
 docx::Table overview_table(const calc::SoilSummary& summary) {
     docx::Table table;
     table.centered = true;
-    table.column_widths_cm = {2.0, 1.7, 1.3, 1.6, 1.6, 1.6, 1.6, 1.5, 1.9, 2.2};
+    table.column_widths_cm = {2.0, 2.0, 1.2, 1.7, 1.7, 1.6, 1.6, 1.5, 1.8, 1.9};
     table.rows.push_back(table_row({"养分", "单位", "样本数", "平均值", "中位数", "最小值",
                                     "最大值", "变异系数", "平均值级别", "低于临界值"},
                                    true));

@@ -42,6 +42,19 @@ std::string where_short(const calc::SoilSummary& summary, std::size_t nutrient) 
     return text;
 }
 
+// The title as the stem of a file name: a place too long for a file name
+// (255 bytes) is cut at a character's start.
+std::string name_stem(const calc::SoilSummary& summary) {
+    constexpr std::size_t kMostPlaceBytes = 180;
+    std::string place = summary.all.area;
+    if (place.size() > kMostPlaceBytes) {
+        std::size_t cut = kMostPlaceBytes;
+        while (cut > 0 && (static_cast<unsigned char>(place[cut]) & 0xC0) == 0x80) --cut;
+        place.resize(cut);
+    }
+    return place + "土壤养分状况";
+}
+
 }  // namespace
 
 std::string figure_text(double value) {
@@ -121,11 +134,11 @@ std::string summary_title(const calc::SoilSummary& summary) {
 }
 
 std::string summary_report_name(const calc::SoilSummary& summary) {
-    return file_name_safe(summary_title(summary) + ".docx");
+    return file_name_safe(name_stem(summary) + ".docx");
 }
 
 std::string summary_workbook_name(const calc::SoilSummary& summary) {
-    return file_name_safe(summary_title(summary) + "统计.xlsx");
+    return file_name_safe(name_stem(summary) + "统计.xlsx");
 }
 
 }  // namespace report

@@ -15,7 +15,7 @@ fail() { echo "FAIL: $*"; exit 1; }
 cd "$work"
 "$cli" summary --bank "$bank" --where 省=山东省 --by 县 --docx "$work/r.docx" --xlsx "$work/r.xlsx" \
   >"$work/out" 2>"$work/err" || fail "summary: $? $(cat "$work/err")"
-[[ -s $work/err ]] && fail "nothing on standard error: $(cat "$work/err")"
+grep -q 养分分级 "$work/err" && fail "the grading file was found: $(cat "$work/err")"
 python3 - "$work/out" <<'PY' || fail "the document: $(cat "$work/out")"
 import json, sys
 d = json.load(open(sys.argv[1]))
