@@ -1,6 +1,8 @@
 #include "records/soil_summary.h"
 
 #include <array>
+#include <cmath>
+#include <limits>
 #include <unordered_map>
 
 #include "calc/json_access.h"
@@ -16,8 +18,6 @@ constexpr std::size_t kCount = calc::kSummaryNutrientCount;
 // The levels whose shared texts name the place of all plots: 省 … 村.
 constexpr int kPlaceLevels = 5;
 
-using Values = std::array<std::vector<double>, kCount>;
-
 // The nutrient of a record key, or kCount.
 std::size_t nutrient_of_key(const std::string& key) {
     static const std::unordered_map<std::string, std::size_t> kByKey = [] {
@@ -30,15 +30,16 @@ std::size_t nutrient_of_key(const std::string& key) {
     return it == kByKey.end() ? kCount : it->second;
 }
 
-// Adds the record's values (numbers above 0) to `values`.
-void gather(const Json& record, Values& values) {
+// The record's values (numbers above 0) into its row of kCount cells, which
+// hold NaN where it has none.
+void gather(const Json& record, double* row) {
     if (!record.is_object()) return;
     for (const auto& [key, value] : record.items()) {
         if (!value.is_number()) continue;
         const std::size_t i = nutrient_of_key(key);
         if (i == kCount) continue;
         const double v = value.get<double>();
-        if (v > 0) values[i].push_back(v);
+        if (v > 0) row[i] = v;
     }
 }
 
@@ -56,15 +57,32 @@ std::array<std::optional<double>, kCount> critical_values(const Json& bank,
     return out;
 }
 
-calc::AreaStats area_stats(std::string area, std::size_t plots, Values& values,
+// The values of every record in one table, a row of kCount cells each,
+// and which area each record belongs to.
+struct Gathered {
+    std::vector<double> cells;
+    std::vector<std::size_t> area_of;
+    std::vector<std::string> names;  // in order of first appearance
+    std::vector<std::size_t> plots;  // per area
+};
+
+// The statistics of the records `members` (rows of `g`) with `scratch` as
+// room for one nutrient's values.
+calc::AreaStats area_stats(std::string area, const Gathered& g,
+                           const std::vector<std::size_t>& members, std::vector<double>& scratch,
                            const calc::SoilSummary& summary) {
     calc::AreaStats stats;
     stats.area = std::move(area);
-    stats.plots = plots;
+    stats.plots = members.size();
     for (std::size_t i = 0; i < kCount; ++i) {
+        scratch.clear();
+        for (std::size_t k : members) {
+            const double v = g.cells[k * kCount + i];
+            if (!std::isnan(v)) scratch.push_back(v);
+        }
         const calc::GradeScale* scale = summary.scales[i] ? &*summary.scales[i] : nullptr;
-        stats.nutrients[i] =
-            calc::nutrient_stats(values[i], plots - values[i].size(), scale, summary.critical[i]);
+        stats.nutrients[i] = calc::nutrient_stats(scratch, members.size() - scratch.size(), scale,
+                                                  summary.critical[i]);
     }
     return stats;
 }
@@ -179,38 +197,41 @@ calc::SoilSummary soil_summary(const Json& bank, const std::vector<std::size_t>&
     for (std::size_t p : positions)
         if (p < list.size()) taken.push_back(p);
 
-    // Each area's values, in order of first appearance.
-    std::vector<std::string> names;
-    std::vector<std::size_t> plots;
-    std::vector<Values> values;
+    // Each record's values and area, areas in order of first appearance.
+    Gathered g;
+    g.cells.assign(taken.size() * kCount, std::numeric_limits<double>::quiet_NaN());
+    g.area_of.resize(taken.size());
     std::unordered_map<std::string, std::size_t> index;
-    Values all;
-    for (std::size_t p : taken) {
-        const Json& record = list[p];
+    for (std::size_t k = 0; k < taken.size(); ++k) {
+        const Json& record = list[taken[k]];
         std::string area = location_text(record, setup.level);
         if (area.empty()) area = kUnfilledArea;
-        auto [it, added] = index.try_emplace(area, names.size());
+        auto [it, added] = index.try_emplace(area, g.names.size());
         if (added) {
-            names.push_back(area);
-            plots.push_back(0);
-            values.emplace_back();
+            g.names.push_back(std::move(area));
+            g.plots.push_back(0);
         }
-        ++plots[it->second];
-        gather(record, values[it->second]);
+        g.area_of[k] = it->second;
+        ++g.plots[it->second];
+        gather(record, &g.cells[k * kCount]);
     }
-    for (std::size_t a = 0; a < names.size(); ++a)
-        for (std::size_t i = 0; i < kCount; ++i)
-            all[i].insert(all[i].end(), values[a][i].begin(), values[a][i].end());
+    std::vector<std::vector<std::size_t>> members(g.names.size());
+    for (std::size_t a = 0; a < members.size(); ++a) members[a].reserve(g.plots[a]);
+    for (std::size_t k = 0; k < taken.size(); ++k) members[g.area_of[k]].push_back(k);
 
     // "（未填）" goes last.
+    std::vector<double> scratch;
+    scratch.reserve(taken.size());
     auto unfilled = index.find(kUnfilledArea);
-    for (std::size_t a = 0; a < names.size(); ++a)
+    for (std::size_t a = 0; a < g.names.size(); ++a)
         if (unfilled == index.end() || a != unfilled->second)
-            summary.areas.push_back(area_stats(names[a], plots[a], values[a], summary));
+            summary.areas.push_back(area_stats(g.names[a], g, members[a], scratch, summary));
     if (unfilled != index.end())
-        summary.areas.push_back(area_stats(names[unfilled->second], plots[unfilled->second],
-                                           values[unfilled->second], summary));
-    summary.all = area_stats(shared_place(list, taken), taken.size(), all, summary);
+        summary.areas.push_back(
+            area_stats(g.names[unfilled->second], g, members[unfilled->second], scratch, summary));
+    std::vector<std::size_t> everyone(taken.size());
+    for (std::size_t k = 0; k < everyone.size(); ++k) everyone[k] = k;
+    summary.all = area_stats(shared_place(list, taken), g, everyone, scratch, summary);
     return summary;
 }
 
