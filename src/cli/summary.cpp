@@ -147,7 +147,7 @@ fs::path grading_file(const fs::path& program_folder, const fs::path& working_fo
     const fs::path installed = program_folder / ".." / "share" / "ardavel";
     if (!program_folder.empty() && fs::is_directory(installed, ec))
         return (installed / records::kGradingFileName).lexically_normal();
-    const fs::path working = working_folder / records::kGradingFileName;
+    fs::path working = working_folder / records::kGradingFileName;
     if (fs::exists(working, ec) || source_data.empty()) return working;
     const fs::path source = source_data / records::kGradingFileName;
     return fs::exists(source, ec) ? source : working;
