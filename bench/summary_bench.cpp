@@ -25,8 +25,8 @@ using calc::Json;
 
 constexpr int kRecords = 100000;
 
-// 100,000 records in 20 townships and 2,500 villages, with the seed's
-// critical values of peanut.
+// 100,000 records of one county in 20 townships and 2,500 villages, with
+// the seed's critical values of peanut.
 struct Bank {
     Json bank;
     std::vector<std::size_t> all;
@@ -35,8 +35,12 @@ struct Bank {
 
     Bank() {
         Json list = bench_support::sample_records(kRecords, 27, false);
-        for (std::size_t i = 0; i < list.size(); ++i)
+        // One county's records, as a station keeps them.
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            list[i]["省"] = "山东省";
+            list[i]["市"] = "临沂市";
             list[i]["乡"] = "乡镇" + std::to_string(i % 20 + 1);
+        }
         bank = Json::object();
         bank["临界养分"]["花生"] = {{"碱解氮", 90.0}, {"有效磷", 10.0}, {"有效钾", 100.0},
                                     {"有效硼", 0.5},  {"有机质", 10.0}, {"pH", 5.8}};
