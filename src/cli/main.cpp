@@ -18,6 +18,7 @@
 #include "cli/charts.h"
 #include "cli/command.h"
 #include "cli/data_commands.h"
+#include "cli/regional.h"
 #include "files/files.h"
 #include "formats/docx.h"
 #include "formats/markup.h"
@@ -245,7 +246,7 @@ const cli::Command kExport{
 };
 
 // Every command, in the order the usage lists them.
-const cli::Command* const kCommands[] = {&kFormat,   &kFormula, &kBatch,
+const cli::Command* const kCommands[] = {&kFormat,   &kFormula, &kBatch, &cli::kRegional,
                                          &kDocument, &kImport,  &kExport};
 
 void print_help(std::ostream& out, std::string_view help) {

@@ -8,6 +8,7 @@
 //   main_window_locations.cpp   location lists: narrowing, jumping, new places
 //   main_window_data.cpp        import and export of soil records
 //   main_window_batch.cpp       the formula for every plot of the location filter
+//   main_window_regional.cpp    regional grades for the plots of the location filter
 //   main_window_backup.cpp      backups, restore and clearing the records
 #pragma once
 
@@ -108,6 +109,9 @@ class 功能窗体类 : public QWidget {
 
     // --- many plots at once (main_window_batch.cpp)
     void 批量配方();
+
+    // --- regional grades for the plots of the location filter (main_window_regional.cpp)
+    void 区域配方();
 
     // --- the farmer's card (main_window_card.cpp)
     // Writes the card of the last completed formula into the folder its
