@@ -153,7 +153,11 @@ std::optional<std::array<double, kMajorCount>> BlendMaker::amounts(const Basis& 
 }
 
 bool BlendMaker::makeable(const Grade& grade) const {
+    // When three fertilizers are independent, every blend of one or two
+    // is also that of three of them with the third at 0.
+    const bool rank_3 = !bases_.empty() && bases_.back().size == kMajorCount;
     for (const Basis& basis : bases_) {
+        if (rank_3 && basis.size < kMajorCount) continue;
         const auto x = amounts(basis, grade);
         if (x && (*x)[0] + (*x)[1] + (*x)[2] <= kTonne + kNothing) return true;
     }

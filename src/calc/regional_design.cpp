@@ -77,7 +77,7 @@ std::optional<Design> design_grades(const std::vector<Npk>& needs, const Regiona
         why = "各地块都不需要氮、磷、钾肥料，不必设计复合肥配方。";
         return std::nullopt;
     }
-    const Lattice lattice(maker, options.min_total);
+    const Lattice lattice(maker, options.min_total, threads);
     if (lattice.size() == 0) {
         why = "肥料数据库里能用来配肥的固体肥料配不出任何总养分不低于最低总养分的配方。";
         return std::nullopt;

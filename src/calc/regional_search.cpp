@@ -247,22 +247,30 @@ class Search {
 
 }  // namespace
 
-Lattice::Lattice(const BlendMaker& maker, double min_total) {
+Lattice::Lattice(const BlendMaker& maker, double min_total, int threads) {
     for (std::size_t n = 0; n < kMajorCount; ++n) {
         most_[n] = std::min(maker.most(n), 100);
         side_[n] = static_cast<std::size_t>(most_[n]) + 2;
     }
     prefix_.assign(side_[0] * side_[1] * side_[2], 0);
     auto part_ok = [](int v) { return v == 0 || v >= kLeastPart; };
-    for (int n = 0; n <= most_[0]; ++n) {
-        if (!part_ok(n)) continue;
-        for (int p = 0; p <= most_[1]; ++p) {
-            if (!part_ok(p)) continue;
-            for (int k = 0; k <= most_[2]; ++k)
-                if (part_ok(k) && n + p + k >= min_total && maker.makeable({n, p, k}))
-                    prefix_[at(n + 1, p + 1, k + 1)] = 1;
+    // Each thread marks the planes of every threads-th N.
+    auto mark = [&](int first, int step) {
+        for (int n = first; n <= most_[0]; n += step) {
+            if (!part_ok(n)) continue;
+            for (int p = 0; p <= most_[1]; ++p) {
+                if (!part_ok(p)) continue;
+                for (int k = 0; k <= most_[2]; ++k)
+                    if (part_ok(k) && n + p + k >= min_total && maker.makeable({n, p, k}))
+                        prefix_[at(n + 1, p + 1, k + 1)] = 1;
+            }
         }
-    }
+    };
+    const int step = std::max(1, threads);
+    std::vector<std::thread> pool;
+    for (int t = 1; t < step; ++t) pool.emplace_back(mark, t, step);
+    mark(0, step);
+    for (std::thread& t : pool) t.join();
     // Running sums along each axis in turn.
     for (std::size_t n = 1; n < side_[0]; ++n)
         for (std::size_t p = 1; p < side_[1]; ++p)

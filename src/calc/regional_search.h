@@ -17,7 +17,8 @@ namespace calc::regional_search {
 // them in boxes: grade n from 0 to the most any fertilizer holds.
 class Lattice {
   public:
-    Lattice(const BlendMaker& maker, double min_total);
+    // Tries every grade, on up to `threads` threads.
+    Lattice(const BlendMaker& maker, double min_total, int threads = 1);
 
     bool admissible(const Grade& g) const;
     // How many admissible grades lie in the box lo ≤ g ≤ hi (each part).

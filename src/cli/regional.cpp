@@ -48,11 +48,6 @@ std::variant<Arguments, std::string> read_arguments(const std::vector<std::strin
             input_given = true;
             continue;
         }
-        if (arg == "-") {
-            if (input_given) return std::string("more than one INPUT");
-            input_given = true;
-            continue;
-        }
         static const char* const kOptions[] = {"--bank",      "--grades",   "--min-total",
                                                "--tolerance", "--fixed",    "--docx",
                                                "--xlsx",      "--card-dir", "--jobs"};

@@ -140,9 +140,9 @@ TEST(RegionalGrades, WhichMayBePublished) {
     } cases[] = {
         {{16, 10, 16}, 30, peanut, ""},
         {{15, 15, 15}, 45, peanut, ""},
-        {{46, 0, 0}, 30, peanut, ""},    // urea alone
-        {{18, 46, 0}, 30, peanut, ""},   // diammonium phosphate alone
-        {{0, 0, 50}, 30, peanut, ""},    // potassium sulphate alone
+        {{46, 0, 0}, 30, peanut, ""},   // urea alone
+        {{18, 46, 0}, 30, peanut, ""},  // diammonium phosphate alone
+        {{0, 0, 50}, 30, peanut, ""},   // potassium sulphate alone
         {{16, 3, 16}, 30, peanut, "P₂O₅为3%"},
         {{16, 10, 1}, 30, peanut, "K₂O为1%"},
         {{10, 5, 10}, 30, peanut, "总养分为25%，低于最低总养分30%"},
@@ -208,29 +208,34 @@ double total_of(const std::vector<Npk>& needs, const std::vector<Grade>& grades,
 TEST(RegionalDesign, OneGradeIsTheBestOfEveryAdmissibleGrade) {
     const calc::BlendMaker maker(calc::blend_fertilizers(calc_test::seed_bank(), "花生"));
     const std::vector<Npk> needs = random_needs(40, 3);
-    for (const auto& [min_total, tol] : {std::pair{30.0, 0.1}, std::pair{20.0, 0.0}}) {
+    // Every grade up to 50 % a part (no peanut fertilizer holds more).
+    std::vector<Grade> at_least_20;
+    for (int n = 0; n <= 50; ++n)
+        for (int p = 0; p <= 50; ++p)
+            for (int k = 0; k <= 50; ++k)
+                if (calc::grade_problem({n, p, k}, 20, maker).empty())
+                    at_least_20.push_back({n, p, k});
+    for (const auto& [min_total, tol] : {std::pair{30, 0.1}, std::pair{20, 0.0}}) {
         std::vector<Grade> admissible;
-        for (int n = 0; n <= 60; ++n)
-            for (int p = 0; p <= 60; ++p)
-                for (int k = 0; k <= 60; ++k)
-                    if (calc::grade_problem({n, p, k}, min_total, maker).empty())
-                        admissible.push_back({n, p, k});
+        for (const Grade& g : at_least_20)
+            if (g[0] + g[1] + g[2] >= min_total) admissible.push_back(g);
         ASSERT_GT(admissible.size(), 1000u);
 
         // Every grade tried; then the greedy second and third grades.
+        std::vector<double> lacks(needs.size(), 1e300);
         std::vector<Grade> greedy;
-        double greedy_total = 0;
         for (int step = 0; step < 3; ++step) {
             double least = 1e300;
             Grade best{};
             for (const Grade& g : admissible) {
-                std::vector<Grade> with = greedy;
-                with.push_back(g);
-                const double t = total_of(needs, with, tol);
+                double t = 0;
+                for (std::size_t i = 0; i < needs.size(); ++i)
+                    t += std::min(lacks[i], calc::top_up_total(needs[i], g, tol));
                 if (t < least) least = t, best = g;
             }
             greedy.push_back(best);
-            greedy_total = least;
+            for (std::size_t i = 0; i < needs.size(); ++i)
+                lacks[i] = std::min(lacks[i], calc::top_up_total(needs[i], best, tol));
 
             calc::RegionalOptions o;
             o.grades = step + 1;
@@ -241,7 +246,7 @@ TEST(RegionalDesign, OneGradeIsTheBestOfEveryAdmissibleGrade) {
             ASSERT_TRUE(design) << why;
             const double designed = total_of(needs, design->grades, tol);
             if (step == 0) {
-                EXPECT_NEAR(designed, greedy_total, 1e-9 * greedy_total);
+                EXPECT_NEAR(designed, least, 1e-9 * least);
                 ASSERT_EQ(design->grades.size(), 1u);
                 // Of the grades of its direction, the one with the highest total.
                 const Grade g = design->grades[0];
@@ -252,7 +257,7 @@ TEST(RegionalDesign, OneGradeIsTheBestOfEveryAdmissibleGrade) {
                     }
                 }
             } else {
-                EXPECT_LE(designed, greedy_total + 1e-9 * greedy_total) << "k = " << step + 1;
+                EXPECT_LE(designed, least + 1e-9 * least) << "k = " << step + 1;
             }
         }
     }
@@ -273,7 +278,8 @@ TEST(RegionalDesign, SameGradesOnOneThreadOrTwoAndFewerThanAskedSaySo) {
 
     // Two distinct needs (and one that needs nothing): two grades at most.
     o.grades = 4;
-    const auto few = calc::design_grades({{4, 2, 5}, {4, 2, 5}, {1, 6, 2}, {0, 0, 0}}, o, maker, why);
+    const auto few =
+        calc::design_grades({{4, 2, 5}, {4, 2, 5}, {1, 6, 2}, {0, 0, 0}}, o, maker, why);
     ASSERT_TRUE(few);
     EXPECT_LE(few->grades.size(), 2u);
     EXPECT_NE(few->note.find("只有2种不同的养分需要量"), std::string::npos) << few->note;
