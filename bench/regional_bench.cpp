@@ -45,12 +45,18 @@ Json county_record(std::mt19937& rng, int i) {
                           lo, hi);
     };
     auto skewed = [&](double median, double spread, double lo, double hi) {
-        return std::clamp(std::round(std::lognormal_distribution<double>(std::log(median),
-                                                                         spread)(rng) * 100) / 100,
-                          lo, hi);
+        return std::clamp(
+            std::round(std::lognormal_distribution<double>(std::log(median), spread)(rng) * 100) /
+                100,
+            lo, hi);
     };
-    Json r = {{"省", "山东省"}, {"市", "临沂市"}, {"县", "莒南县"}, {"乡", "乡" + std::to_string(i / 4000)},
-              {"村", "村" + std::to_string(i / 40)}, {"屯", ""}, {"地块", std::to_string(i % 40 + 1)}};
+    Json r = {{"省", "山东省"},
+              {"市", "临沂市"},
+              {"县", "莒南县"},
+              {"乡", "乡" + std::to_string(i / 4000)},
+              {"村", "村" + std::to_string(i / 40)},
+              {"屯", ""},
+              {"地块", std::to_string(i % 40 + 1)}};
     r["氮"] = normal(90, 30, 20, 250);
     r["磷"] = skewed(18, 0.6, 2, 120);
     r["钾"] = normal(120, 40, 30, 320);

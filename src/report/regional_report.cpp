@@ -7,7 +7,6 @@
 #include "calc/numbers.h"
 #include "report/document_parts.h"
 #include "report/regional_chart.h"
-#include "report/sections.h"
 
 namespace report {
 
@@ -91,8 +90,8 @@ void append_grades(std::vector<docx::Block>& body, const RegionalOutcome& o) {
                 other += (other.empty() ? "" : "、") + std::string(name) + percent_text(value);
         std::string line = other.empty() ? std::string() : "配料另带来" + other + "。";
         if (g.blend.price) {
-            line += "每吨配料价格约" + yuan(calc::round_half_even(*g.blend.price, 0)) +
-                    "（按肥料数据库的价格，不含填充料和加工费）。";
+            line += "每吨配料价格约" + one_decimal(calc::round_half_even(*g.blend.price, 0)) +
+                    "元" + "（按肥料数据库的价格，不含填充料和加工费）。";
         } else {
             line += "每吨价格无法计算，没有价格的肥料：";
             for (std::size_t k = 0; k < g.blend.unpriced.size(); ++k)

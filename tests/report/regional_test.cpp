@@ -81,9 +81,9 @@ TEST_F(Regional, OutcomeAsTheCommandLinePrintsIt) {
                                                        "top_up_total", "coverage"}));
     std::size_t served = 0;
     for (const Json& g : json["grades"]) {
-        EXPECT_EQ(keys_of(g), (std::vector<std::string>{"N", "P₂O₅", "K₂O", "blend",
-                                                        "填充料每吨公斤", "其他养分", "每吨价格",
-                                                        "无价格", "地块数"}));
+        EXPECT_EQ(keys_of(g),
+                  (std::vector<std::string>{"N", "P₂O₅", "K₂O", "blend", "填充料每吨公斤",
+                                            "其他养分", "每吨价格", "无价格", "地块数"}));
         EXPECT_TRUE(g["N"].is_number_integer());
         EXPECT_TRUE(g["每吨价格"].is_number_float());  // every seed fertilizer has a price
         double mass = g["填充料每吨公斤"].get<double>();
@@ -108,10 +108,10 @@ TEST_F(Regional, OutcomeAsTheCommandLinePrintsIt) {
     }
     // The same record, whatever its line says of the formula and the form.
     EXPECT_EQ(plots[12]["need"], plots[0]["need"]);
-    EXPECT_EQ(plots[13], (Json{{"line", 14},
-                               {"stop",
-                                {{"title", "提醒"},
-                                 {"text", "请输入目标产量, 必须为不带单位的纯数字！"}}}}));
+    EXPECT_EQ(plots[13],
+              (Json{{"line", 14},
+                    {"stop",
+                     {{"title", "提醒"}, {"text", "请输入目标产量, 必须为不带单位的纯数字！"}}}}));
     EXPECT_EQ(keys_of(plots[14]), (std::vector<std::string>{"line", "error"}));
     EXPECT_DOUBLE_EQ(json["need_total"].get<double>(), need);
     EXPECT_DOUBLE_EQ(json["top_up_total"].get<double>(), top_up);
@@ -123,11 +123,13 @@ TEST_F(Regional, OutcomeAsTheCommandLinePrintsIt) {
     const report::RegionalOutcome fixed = run(settings);
     ASSERT_EQ(fixed.grades.size(), 3u);
     EXPECT_EQ(fixed.grades[2].grade, (calc::Grade{13, 15, 17}));
-    for (const report::RegionalPlot& p : fixed.plots)
-        if (p.served())
-            for (const report::RegionalGrade& g : fixed.grades)
-                EXPECT_LE(calc::top_up_total(p.need.need, fixed.grades[p.plan.grade].grade, 0.1),
-                          calc::top_up_total(p.need.need, g.grade, 0.1));
+    for (const report::RegionalPlot& p : fixed.plots) {
+        if (!p.served()) continue;
+        for (const report::RegionalGrade& g : fixed.grades) {
+            EXPECT_LE(calc::top_up_total(p.need.need, fixed.grades[p.plan.grade].grade, 0.1),
+                      calc::top_up_total(p.need.need, g.grade, 0.1));
+        }
+    }
     settings.options.fixed = {{16, 10, 16}, {46, 46, 0}};
     EXPECT_NE(report::regional_options_problem(bank, settings).find("配不出配方46-46-0"),
               std::string::npos);
@@ -167,14 +169,16 @@ TEST_F(Regional, ReportWorkbookAndCards) {
     EXPECT_EQ(written.written, 13u);
     EXPECT_EQ(written.failed, 0u);
     const report::RegionalPlot& first = outcome.plots[0];
-    const std::string lead = calc::grade_line(outcome.grades[first.plan.grade].grade, first.plan.rate);
+    const std::string lead =
+        calc::grade_line(outcome.grades[first.plan.grade].grade, first.plan.rate);
     const auto package = docx_reader::open(
         files::read_file(cards / ("花生施肥明白卡(" + first.地点 + ").docx")).value_or(""));
     ASSERT_TRUE(package.ok);
     const auto doc = docx_reader::xml(package, "word/document.xml");
     const pugi::xml_node body = doc->child("w:document").child("w:body");
     std::vector<std::string> paragraphs;
-    for (pugi::xml_node p : body.children("w:p")) paragraphs.push_back(docx_reader::paragraph_text(p));
+    for (pugi::xml_node p : body.children("w:p"))
+        paragraphs.push_back(docx_reader::paragraph_text(p));
     ASSERT_GE(paragraphs.size(), 4u);
     EXPECT_EQ(paragraphs[3], lead);  // after the title, the plot and the crop
     EXPECT_EQ(lead.rfind("配方肥 ", 0), 0u);
@@ -193,7 +197,9 @@ TEST_F(Regional, ReportWorkbookAndCards) {
           std::string("二、各地块养分需要量与配方"), std::string("三、各乡村地块的配方和用量"),
           std::string("四、没有算出配方的地块"), report::coverage_sentence(outcome.coverage),
           std::string("大店镇"), std::string("前岭村")})
-        if (!pdf.text.empty()) EXPECT_NE(pdf.text.find(part), std::string::npos) << part;
+        if (!pdf.text.empty()) {
+            EXPECT_NE(pdf.text.find(part), std::string::npos) << part;
+        }
 
     const std::string pdftoppm = testing_support::find_program("pdftoppm");
     if (pdftoppm.empty()) return;
@@ -228,8 +234,8 @@ TEST(RegionalChart, GradesAndPlotsWhereTheirSharesPutThem) {
     const auto middle = g.point_of({1, 1, 1});
     EXPECT_NEAR(middle[0], (g.left + g.right) / 2, 1e-9);
 
-    const formats::docx::Picture picture =
-        report::triangle_picture({{{4, 2, 4}, 0}, {{0, 0, 3}, 1}}, {{{16, 10, 16}, 1}, {{0, 0, 50}, 1}});
+    const formats::docx::Picture picture = report::triangle_picture(
+        {{{4, 2, 4}, 0}, {{0, 0, 3}, 1}}, {{{16, 10, 16}, 1}, {{0, 0, 50}, 1}});
     QImage image;
     ASSERT_TRUE(image.loadFromData(reinterpret_cast<const uchar*>(picture.png.data()),
                                    static_cast<int>(picture.png.size())));

@@ -49,7 +49,8 @@ TEST_F(RegionalMenu, WritesReportWorkbookAndCardsAndOpensTheReport) {
     EXPECT_TRUE(fs::exists(out / report::kRegionalReportName));
     EXPECT_TRUE(fs::exists(out / report::kRegionalWorkbookName));
     EXPECT_EQ(files_written(), 14u);
-    EXPECT_EQ(opener.opened, std::vector<std::string>{(out / report::kRegionalReportName).string()});
+    EXPECT_EQ(opener.opened,
+              std::vector<std::string>{(out / report::kRegionalReportName).string()});
     EXPECT_EQ(state.data_bank_施肥, before);
     EXPECT_EQ(state.data_change, 0);
 }
