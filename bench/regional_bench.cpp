@@ -1,8 +1,9 @@
 // Designing a county's regional grades: 1,000, 10,000 and 100,000 plots of
 // generated soil tests, k = 1 to 4 grades. The plots' precise formulas are
 // computed once, before the timing; what is timed is the design (with the
-// table of admissible grades it builds). The counter top_up_vs_k1 is the
-// total top-up divided by that of one grade.
+// table of admissible grades it builds), in real time on two threads, with
+// the processor time of both. The counter top_up_vs_k1 is the total top-up
+// divided by that of one grade.
 //
 //   build/release/bench/regional_bench
 #include <benchmark/benchmark.h>
@@ -144,6 +145,7 @@ BENCHMARK(BM_Design)
     ->ArgsProduct({{1000, 10000, 100000}, {1, 2, 3, 4}})
     ->ArgNames({"plots", "k"})
     ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
     ->UseRealTime();
 
 }  // namespace
