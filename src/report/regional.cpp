@@ -27,6 +27,7 @@ calc::FormulaResult for_card(const calc::FormulaResult& result) {
     kept.施肥方法.clear();
     kept.注意事项.clear();
     kept.土壤状况 = {};
+    kept.肥料成本 = {};  // the card's cost is made anew, with the grade's price
     return kept;
 }
 
