@@ -47,9 +47,15 @@ inline double sum_of(Pair x) {
     return x[0] + x[1];
 }
 
-// k[n][m] = (1 + tolerance)·hi_n / lo_m of a box: no grade of it brings a
-// plot more of n than k[n][m]·need_m, for every other active m.
-using BoxFactors = std::array<std::array<float, 3>, 3>;
+// A box lo ≤ g ≤ hi as the bound needs it. A plot of need r taking any
+// grade g of the box gets of nutrient n (1 + tolerance)·g_n·min over m of
+// r_m / g_m, which is at most most_n·W with most_n = (1 + tolerance)·hi_n
+// and W = min over the nutrients m not 0 of r_m·inverse_lo_m. Both are
+// rounded up, so that the bound stays below.
+struct BoxFactors {
+    std::array<float, 3> most{};
+    std::array<float, 3> inverse_lo{};
+};
 
 // The plots in single precision, four to a vector, for the bounds only: a
 // bound summed so stays within a hundred-thousandth of the sum of the needs
@@ -85,16 +91,6 @@ inline Quad most_of(Quad a, Quad b) {
     return a > b ? a : b;
 }
 
-// The least top-up of nutrient `a` (needs a, b, c; b and c the other two):
-// what is left when it gets the most the box can bring.
-template <bool ActiveB, bool ActiveC>
-inline Quad least_lack(Quad a, Quad b, Quad c, float kb, float kc) {
-    Quad most = quad(std::numeric_limits<float>::infinity());
-    if constexpr (ActiveB) most = least_of(most, quad(kb) * b);
-    if constexpr (ActiveC) most = least_of(most, quad(kc) * c);
-    return most_of(quad(0), a - most);
-}
-
 // Σ weight × min(cap, least top-up) over the quads [begin, end) for a box
 // whose nutrients not 0 are the bits of Mask (N 1, P₂O₅ 2, K₂O 4). Sixteen
 // plots are added in single precision, their sums in double.
@@ -106,9 +102,13 @@ double bound_sum(const QuadPlots& p, const BoxFactors& k, std::size_t begin, std
         Quad sum = quad(0);
         for (std::size_t i = block; i < std::min(end, block + 4); ++i) {
             const Quad a = p.need[0][i], b = p.need[1][i], c = p.need[2][i];
-            Quad lack = N ? least_lack<P, K>(a, b, c, k[0][1], k[0][2]) : a;
-            lack += P ? least_lack<N, K>(b, a, c, k[1][0], k[1][2]) : b;
-            lack += K ? least_lack<N, P>(c, a, b, k[2][0], k[2][1]) : c;
+            Quad w = quad(std::numeric_limits<float>::infinity());
+            if constexpr (N) w = least_of(w, a * quad(k.inverse_lo[0]));
+            if constexpr (P) w = least_of(w, b * quad(k.inverse_lo[1]));
+            if constexpr (K) w = least_of(w, c * quad(k.inverse_lo[2]));
+            Quad lack = N ? most_of(quad(0), a - quad(k.most[0]) * w) : a;
+            lack += P ? most_of(quad(0), b - quad(k.most[1]) * w) : b;
+            lack += K ? most_of(quad(0), c - quad(k.most[2]) * w) : c;
             if constexpr (Capped) lack = least_of(lack, p.cap[i]);
             sum += p.weight[i] * lack;
         }

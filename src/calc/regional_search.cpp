@@ -68,12 +68,15 @@ std::optional<double> bound_of(const QuadPlots& plots, const Box& box, double to
                                double margin, double limit) {
     const int mask = (box.hi[0] > 0 ? 1 : 0) | (box.hi[1] > 0 ? 2 : 0) | (box.hi[2] > 0 ? 4 : 0);
     const BoundSum sum = bound_sum_of(mask, !plots.cap.empty());
-    BoxFactors k{};
-    for (std::size_t n = 0; n < kMajorCount; ++n)
-        for (std::size_t m = 0; m < kMajorCount; ++m)
-            if (box.lo[m] > 0)
-                k[n][m] = std::nextafter(
-                    static_cast<float>((1 + tolerance) * box.hi[n] / box.lo[m]), kInfinity);
+    BoxFactors k;
+    for (std::size_t n = 0; n < kMajorCount; ++n) {
+        if (box.lo[n] == 0) continue;
+        const auto up = [](double x) {
+            return std::nextafter(static_cast<float>(x), std::numeric_limits<float>::infinity());
+        };
+        k.most[n] = up((1 + tolerance) * box.hi[n]);
+        k.inverse_lo[n] = up(1.0 / box.lo[n]);
+    }
     double total = -margin;
     for (std::size_t begin = 0; begin < plots.size(); begin += kChunk) {
         total += sum(plots, k, begin, std::min(plots.size(), begin + kChunk));
