@@ -19,6 +19,7 @@
 #include "cli/command.h"
 #include "cli/data_commands.h"
 #include "cli/summary.h"
+#include "cli/regional.h"
 #include "files/files.h"
 #include "formats/docx.h"
 #include "formats/markup.h"
@@ -246,8 +247,8 @@ const cli::Command kExport{
 };
 
 // Every command, in the order the usage lists them.
-const cli::Command* const kCommands[] = {&kFormat, &kFormula, &kBatch,       &kDocument,
-                                         &kImport, &kExport,  &cli::kSummary};
+const cli::Command* const kCommands[] = {&kFormat, &kFormula, &kBatch,  &cli::kRegional,
+                                         &kDocument, &kImport, &kExport, &cli::kSummary};
 
 void print_help(std::ostream& out, std::string_view help) {
     while (!help.empty()) {

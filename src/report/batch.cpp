@@ -70,6 +70,7 @@ using Writes = std::vector<std::pair<std::filesystem::path, std::string>>;
 // NOLINTNEXTLINE(bugprone-exception-escape): the JSON value's moves assert their invariant
 struct Work {
     Json id;
+    Json object;  // the input object as read, for on_outcome
     std::optional<calc::FormulaInput> input;
     std::optional<calc::FormulaOutcome> outcome;
     std::string unusable;
@@ -212,6 +213,14 @@ class Batch {
                 input = &with_soil;
             }
         }
+        if (options_.adjust_input) {
+            if (input != &with_soil) {
+                with_soil = *input;
+                input = &with_soil;
+            }
+            options_.adjust_input(with_soil);
+        }
+        if (options_.on_outcome) w.object = *input;
         auto read = calc::formula_input_from_json(*input, bank);
         if (auto* error = std::get_if<std::string>(&read)) {
             w.unusable = std::move(*error);
@@ -292,6 +301,8 @@ class Batch {
     void commit_one(std::size_t index, Work& w, Writes& writes) {
         try {
             if (options_.on_line) options_.on_line(w.line);
+            if (options_.on_outcome && w.input && w.outcome)
+                options_.on_outcome(index + 1, w.object, *w.input, *w.outcome);
             if (!w.outcome) {
                 ++totals_.unusable;
                 if (options_.on_unusable) options_.on_unusable(index + 1, w.unusable);

@@ -9,6 +9,7 @@
 //   main_window_data.cpp        import and export of soil records
 //   main_window_batch.cpp       the formula for every plot of the location filter
 //   main_window_summary.cpp     the soil statistics of the location filter's plots
+//   main_window_regional.cpp    regional grades for the plots of the location filter
 //   main_window_backup.cpp      backups, restore and clearing the records
 #pragma once
 
@@ -114,6 +115,8 @@ class 功能窗体类 : public QWidget {
     // Asks for the grouping level and a folder, writes the report and the
     // workbook of the location filter's plots there and opens the report.
     void 养分统计();
+    // --- regional grades for the plots of the location filter (main_window_regional.cpp)
+    void 区域配方();
 
     // --- the farmer's card (main_window_card.cpp)
     // Writes the card of the last completed formula into the folder its

@@ -105,6 +105,7 @@ void 功能窗体类::build_menu() {
     menu_->addAction(QStringLiteral("导入数据"), [this] { 导入数据(); });
     menu_->addAction(QStringLiteral("导出数据"), [this] { 导出数据(); });
     menu_->addAction(QStringLiteral("批量配方"), [this] { 批量配方(); });
+    menu_->addAction(QStringLiteral("区域配方"), [this] { 区域配方(); });
     menu_->addAction(QStringLiteral("施肥明白卡"), [this] { 施肥明白卡(); });
     menu_->addAction(QStringLiteral("养分统计"), [this] { 养分统计(); });
     menu_->addAction(QStringLiteral("备份数据"), [this] { 备份数据(); });
