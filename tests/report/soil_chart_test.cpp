@@ -102,8 +102,9 @@ TEST(SoilChart, ReportOfASeedPlotCarriesItsChartAfterTheCost) {
     EXPECT_LT(cost, chart);
     EXPECT_LT(chart, method);
 
-    // Without soil values there is nothing to chart.
-    in.soil = calc::SoilValues{};
+    // Without the crop's critical values there is nothing to chart (a record
+    // without soil values gets no formula at all).
+    bank["临界养分"].erase("花生");
     const calc::FormulaOutcome bare = calc::施肥配方(in, bank);
     ASSERT_FALSE(bare.stopped()) << bare.stop().text;
     EXPECT_FALSE(report::report_input(bare.result()).土壤状况);
