@@ -158,11 +158,14 @@ QWidget* 功能窗体类::build_total_frame(const std::string& crop) {
     grid->setContentsMargins(5, 0, 5, 0);
     grid->setVerticalSpacing(1);
     // Compact fields: at the window's first size every row must still show
-    // its text whole. A soil value field's "mark" property gives its colour.
+    // its text whole. A soil value field's "mark" property gives its colour,
+    // its "note" property the mark of a text read otherwise than it stands.
     frame->setStyleSheet(
         QStringLiteral("QComboBox, QLineEdit { padding: 0px 2px; margin: 0px; }\n"
                        "QLineEdit[mark=\"red\"] { color: red; }\n"
-                       "QLineEdit[mark=\"black\"] { color: black; }"));
+                       "QLineEdit[mark=\"black\"] { color: black; }\n"
+                       "QLineEdit[note=\"not_a_number\"], QLineEdit[note=\"negative\"] {"
+                       " background-color: #ffe28a; border: 2px solid #e07b00; }"));
 
     // Fertilizer block: label, combo box, content entry.
     struct Place {
@@ -218,6 +221,7 @@ QWidget* 功能窗体类::build_total_frame(const std::string& crop) {
         grid->addWidget(l, row, column, Qt::AlignCenter);
         QLineEdit* e = entry(frame);
         e->setText(QStringLiteral("0.0"));
+        connect(e, &QLineEdit::textChanged, this, [this, name] { mark_reading(name); });
         soil_[name] = e;
         soil_order_.push_back(name);
         grid->addWidget(e, row + 1, column);

@@ -314,6 +314,37 @@ TEST_F(MainWindow, ManualChoiceFlagAndTheQuickFormulaCompound) {
     EXPECT_TRUE(compound);
 }
 
+// A record whose 氮, 磷 and 钾 all read as 0 gives no formula, from either
+// button: a reminder that names what is missing, no report, and the focus
+// in 水解性氮. One of them typed is enough.
+TEST_F(MainWindow, ARecordWithoutNitrogenPhosphorusAndPotassiumGivesNoFormula) {
+    keep_records(1);
+    Json& r = state.data_bank_施肥["土壤养分"][0];
+    r["氮"] = "";
+    r["磷"] = "未测";
+    r["钾"] = 0;
+    r["钴"] = "";
+    open();
+    for (const char* button : {"精准配方", "快捷配方"}) {
+        SCOPED_TRACE(button);
+        dialogs.shown.clear();
+        click(button);
+        ASSERT_EQ(dialogs.shown.size(), 1u);
+        EXPECT_EQ(dialogs.shown[0].kind, "warning");
+        EXPECT_EQ(dialogs.shown[0].title, "提醒");
+        EXPECT_EQ(dialogs.shown[0].text, "该地块没有氮、磷、钾化验值，不能配方。");
+        EXPECT_TRUE(w->soil_field("有效氮")->hasFocus());
+    }
+    EXPECT_TRUE(reports.empty());
+    testing_support::trigger(w->menu(), "施肥明白卡");
+    EXPECT_EQ(dialogs.shown.back().kind, "information");  // no formula yet
+
+    type_into(w->soil_field("有效钾"), "86");
+    click("精准配方");
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].空值, (std::vector<std::string>{"水解性氮", "有效磷", "有效钴"}));
+}
+
 // "施肥明白卡" writes the card of the last completed formula, not of the
 // record shown, into the folder the report went to; without one it asks.
 TEST_F(MainWindow, FarmersCardOfTheLastFormulaGoesBesideItsReport) {
