@@ -55,6 +55,11 @@ class 功能窗体类 : public QWidget {
 
     功能窗体类(const std::string& crop, QWidget* host, Services services);
 
+    // The smallest size of the window that holds it (its host), at which
+    // every field and label is still readable.
+    static constexpr int kMinimumWidth = 800;
+    static constexpr int kMinimumHeight = 500;
+
     // --- layout (main_window_layout.cpp)
     void title_label_configure(int width);
     void 设置目标产量(const std::string& crop);
