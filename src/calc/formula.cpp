@@ -19,6 +19,11 @@ FormulaResult Formula::run() {
     const SoilValues& soil = in_.soil;
     const std::string& 作物 = in_.作物;
 
+    // A record without any of the three major nutrients gives no formula:
+    // it would recommend full doses against deficiencies no test showed.
+    if (soil.有效氮 == 0 && soil.有效磷 == 0 && soil.有效钾 == 0)
+        stop_formula("该地块没有氮、磷、钾化验值，不能配方。", "有效氮", "提醒");
+
     // Target yield, planting holes and requirement.
     auto 目标产量 = parse_real(in_.目标产量);
     if (!目标产量) stop_formula("请输入目标产量, 必须为不带单位的纯数字！", "目标产量", "提醒");
@@ -374,6 +379,7 @@ FormulaResult Formula::run() {
     result.肥料成本 = formula_cost(applied);
     result.施用肥料 = std::move(applied);
     result.土壤状况 = soil_status(in_.soil, 作物, bank_);
+    result.空值 = soil.空值;
     return result;
 }
 

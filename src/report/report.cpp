@@ -129,6 +129,7 @@ ReportInput report_input(const calc::FormulaResult& result) {
     input.作物名称 = result.作物;
     if (!result.施用肥料.empty()) input.肥料成本 = result.肥料成本;
     if (!result.土壤状况.bars.empty()) input.土壤状况 = result.土壤状况;
+    input.空值 = result.空值;
     return input;
 }
 
@@ -181,9 +182,14 @@ std::string file_name_safe(std::string_view name) {
     return out;
 }
 
+std::string location_in_name(const std::string& 地点) {
+    const bool blank = 地点.find_first_not_of(" \t\r\n") == std::string::npos;
+    return blank ? "未填地点" : 地点;
+}
+
 std::string report_file_name(const ReportInput& input) {
-    return file_name_safe(report_title(input.作物名称, input.button_index) + "(" + input.地点 +
-                          ").docx");
+    return file_name_safe(report_title(input.作物名称, input.button_index) + "(" +
+                          location_in_name(input.地点) + ").docx");
 }
 
 formats::docx::Document report_document(ReportInput& input, const ReportStamp& stamp) {
@@ -212,6 +218,8 @@ formats::docx::Document report_document(ReportInput& input, const ReportStamp& s
                                       "公斤/亩)\n地点：" + input.地点,
                                   false));
     doc.body.push_back(std::move(yield));
+    if (!input.空值.empty())
+        doc.body.push_back(paragraph(song_run(calc::blank_values_line(input.空值), false)));
 
     doc.body.push_back(formula_table(input));
     if (input.肥料成本) append_cost_section(doc.body, *input.肥料成本);

@@ -79,6 +79,10 @@ void store_acidity(AppState& state, const std::string& type, const std::string& 
 // in its shortest form, or empty when the entry has none.
 std::string price_text(const Json& bank, const std::string& type, const std::string& name);
 
+// The unit of a price in the catalogue `type`: "元/升" in the catalogue of
+// the liquid form ("克/升"), "元/公斤" in any other.
+std::string price_unit(const std::string& type);
+
 enum class PriceStored { stored, removed, unchanged, refused };
 
 // Stores the text of the price field as the fertilizer's "价格" (元 per kg in

@@ -57,6 +57,11 @@ class 功能窗体类 : public QWidget {
 
     功能窗体类(const std::string& crop, QWidget* host, Services services);
 
+    // The smallest size of the window that holds it (its host), at which
+    // every field and label is still readable.
+    static constexpr int kMinimumWidth = 800;
+    static constexpr int kMinimumHeight = 500;
+
     // --- layout (main_window_layout.cpp)
     void title_label_configure(int width);
     void 设置目标产量(const std::string& crop);
@@ -169,6 +174,11 @@ class 功能窗体类 : public QWidget {
     void show_soil_text(const std::string& field, const QString& text);
     void show_location_text(int level, const QString& text);
     void set_red(QLineEdit* field, bool red);
+    // The mark of a soil value field whose text the formula reads otherwise
+    // than it stands (records::value_note): at every change of its text, and
+    // for all of them when the mode changes.
+    void mark_reading(const std::string& field);
+    void mark_readings();
     // records
     void show_soil_values(const calc::Json& record);
     void refresh_soil_fields();
@@ -210,6 +220,7 @@ class 功能窗体类 : public QWidget {
     int title_font_size_ = 0;
     std::optional<calc::FarmerCard> last_card_;  // of the last completed formula
     std::optional<std::string> report_folder_;   // where the last report was saved
+    std::optional<std::string> batch_folder_;    // where the last batch was saved
 };
 
 }  // namespace ui

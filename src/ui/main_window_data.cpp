@@ -61,7 +61,7 @@ void 功能窗体类::导出数据() {
             "打开文件错误", "耕地参数表无法保存：\n" + path + "\n原因：" + reason_text(failure));
         return;
     }
-    open_written(services_.dialogs, services_.opener, path, "耕地参数表", "打开文件错误");
+    open_written(services_.dialogs, services_.opener, path, "耕地参数表");
 }
 
 }  // namespace ui

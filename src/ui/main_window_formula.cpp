@@ -45,6 +45,7 @@ void 功能窗体类::施肥配方(int button_index, const std::string& 作物, 
         const calc::FormulaStop& stop = outcome.stop();
         services_.dialogs.warning(stop.title, stop.text);
         if (stop.focus == "目标产量") 目标产量_->setFocus();
+        if (QLineEdit* field = soil_field(stop.focus)) field->setFocus();
         return;
     }
     const calc::FormulaResult& result = outcome.result();

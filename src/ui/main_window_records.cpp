@@ -87,6 +87,7 @@ void 功能窗体类::show_record(std::int64_t record_index) {
     当前记录_->setText(q(shown.counter));
     focus_target_yield();
     threshold_ = 0;
+    mark_readings();
     肥料选择(text_of(肥料形态_), text_of(养分含量_), pH_or_6());
 }
 

@@ -122,7 +122,7 @@ TEST_F(DataMenu, ExportFailuresAreReported) {
     dialogs.folders.push_back(data.path().string());
     trigger("导出数据");
     ASSERT_EQ(dialogs.count("warning"), 1u);
-    EXPECT_EQ(dialogs.shown.back().title, "打开文件错误");
+    EXPECT_EQ(dialogs.shown.back().title, "提醒");
     EXPECT_EQ(dialogs.shown.back().text.rfind(
                   "耕地参数表已保存在：\n" + (data / "耕地参数表.xlsx").string() + "\n", 0),
               0u);
