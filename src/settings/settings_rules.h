@@ -82,7 +82,8 @@ std::string price_text(const Json& bank, const std::string& type, const std::str
 enum class PriceStored { stored, removed, unchanged, refused };
 
 // Stores the text of the price field as the fertilizer's "价格" (元 per kg in
-// "百分比(%)", per litre in "克/升"), as a content text is stored: a number of
+// "百分比(%)", per litre in "克/升" except for the pH-lowering agent, per kg
+// there too: calc::priced_per_litre), as a content text is stored: a number of
 // at least 0 is stored as a real, making the entry (with an empty content
 // map) when the catalogue lacks the name; blank text removes the key. The
 // flag is raised when the data bank changes. Any other text, and an entry

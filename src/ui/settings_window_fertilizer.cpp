@@ -6,6 +6,7 @@
 #include <QLineEdit>
 
 #include "calc/content_text.h"
+#include "calc/cost.h"
 #include "settings/settings_rules.h"
 #include "ui/field_events.h"
 #include "ui/settings_window.h"
@@ -61,10 +62,9 @@ void 设置窗体类::价格_Enter() {
     const auto stored =
         settings::store_price(state_, type, name, price_field_->text().toStdString());
     if (stored == settings::PriceStored::refused)
-        dialogs_.warning("提醒",
-                         std::string("价格请填写不小于0的数字，单位是") +
-                             (settings::form_of_type(type) == "液态肥" ? "元/升" : "元/公斤") +
-                             "；清空表示没有价格。");
+        dialogs_.warning("提醒", std::string("价格请填写不小于0的数字，单位是") +
+                                     (calc::priced_per_litre(type, name) ? "元/升" : "元/公斤") +
+                                     "；清空表示没有价格。");
     肥料信息(name);
 }
 
