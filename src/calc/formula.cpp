@@ -334,8 +334,10 @@ FormulaResult Formula::run() {
 
     // The rows as values, in the table's order, with their prices (read
     // before the technique lookup, which may add to the data bank). The
-    // pH-lowering agent is weighed in kg whatever the form, and priced in the
-    // catalogue "百分比(%)" whose content text its row shows.
+    // pH-lowering agent is weighed in kg whatever the form, and its price is
+    // per kg in every catalogue: that of the entry whose contents were used,
+    // else that of the same name in "百分比(%)" (the same product, whose
+    // content text its row shows).
     std::vector<Applied> applied;
     auto add = [&](const char* type, const std::string& name, const std::string& content,
                    double amount) {
@@ -350,9 +352,12 @@ FormulaResult Formula::run() {
         add("钾肥", 钾肥, box(Box::钾肥).content, K肥);
     }
     add("钙肥", 钙肥, Ca_有效, Ca肥);
-    if (urea.公顷用量 > 0)
-        applied.push_back({"降碱剂", "磷酸脲", 肥料养分_text_get(bank_, urea.name), urea.公顷用量,
-                           false, fertilizer_price(bank_, kPercent, urea.name)});
+    if (urea.公顷用量 > 0) {
+        std::optional<double> price = fertilizer_price(bank_, 养分含量类型_, urea.name);
+        if (!price) price = fertilizer_price(bank_, kPercent, urea.name);
+        applied.push_back(
+            {"降碱剂", "磷酸脲", 肥料养分_text_get(bank_, urea.name), urea.公顷用量, false, price});
+    }
     add("镁肥", 镁肥, Mg_有效, Mg肥);
     for (size_t i : {0, 1, 2, 3, 4, 6, 5})  // 硫 硼 钼 铁 锌 铜 锰, as the table has them
         add(traces[i].label, box(traces[i].box).name, box(traces[i].box).content, trace_dose[i]);

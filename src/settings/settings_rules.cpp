@@ -150,8 +150,8 @@ std::string price_text(const Json& bank, const std::string& type, const std::str
     return price && price->is_number() ? calc::field_text(*price) : std::string();
 }
 
-std::string price_unit(const std::string& type) {
-    return form_of_type(type) == "液态肥" ? "元/升" : "元/公斤";
+std::string price_unit(const std::string& type, const std::string& name) {
+    return calc::priced_per_litre(type, name) ? "元/升" : "元/公斤";
 }
 
 PriceStored store_price(AppState& state, const std::string& type, const std::string& name,

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 
 #include "calc/content_text.h"
+#include "calc/cost.h"
 #include "settings/settings_rules.h"
 #include "ui/field_events.h"
 #include "ui/settings_window.h"
@@ -57,9 +58,9 @@ void 设置窗体类::build_price_field(QGridLayout* grid, QWidget* area) {
 
 void 设置窗体类::肥料信息(const std::string& name) {
     const std::string type = text_of(type_box_);
-    price_label_->setText(q("价格(" + settings::price_unit(type) + ")"));
     std::vector<std::string> names = settings::fertilizer_names(state_.data_bank_施肥, type);
     set_choices(name_box_, names);
+    price_label_->setText(q("价格(" + settings::price_unit(type, name) + ")"));
     if (names.empty()) return;
     acidity_box_->setEditText(q(settings::acidity_of(state_.data_bank_施肥, type, name)));
     content_field_->setText(q(calc::肥料养分_text_get(state_.data_bank_施肥, name, type)));
@@ -76,7 +77,7 @@ void 设置窗体类::价格_Enter() {
     const auto stored =
         settings::store_price(state_, type, name, price_field_->text().toStdString());
     if (stored == settings::PriceStored::refused)
-        dialogs_.warning("提醒", "价格请填写不小于0的数字，单位是" + settings::price_unit(type) +
+        dialogs_.warning("提醒", "价格请填写不小于0的数字，单位是" + settings::price_unit(type, name) +
                                      "；清空表示没有价格。");
     肥料信息(name);
 }

@@ -20,7 +20,8 @@ TEST(PriceField, ShowsStoresAndRemovesThePrice) {
     state.data_bank_施肥 = Json::parse(R"j({"肥料养分": {
         "百分比(%)": {"尿素": {"养分": {"N": 46.0}, "酸碱性": "中性", "价格": 2.3},
                      "硫酸钾": {"养分": {"K₂O": 50.0}, "酸碱性": "酸性"}},
-        "克/升": {"液氮": {"养分": {"N": 300.0}, "价格": 8.0}}}})j");
+        "克/升": {"液氮": {"养分": {"N": 300.0}, "价格": 8.0},
+                  "磷酸脲": {"养分": {"N": 17.0}, "价格": 7.0}}}})j");
     ui::ScriptedDialogs dialogs;
     ui::HookedWindow window;
     auto* content = new ui::设置窗体类("花生", "固态肥", &window, state, dialogs);
@@ -82,6 +83,18 @@ TEST(PriceField, ShowsStoresAndRemovesThePrice) {
     QApplication::processEvents();
     EXPECT_EQ(dialogs.count("warning"), 2u);
     EXPECT_EQ(state.data_change, 0);
+
+    // The unit told: per litre in the liquid catalogue, but per kg for the
+    // pH-lowering agent there, which is weighed in kg in every form.
+    enter("八元");
+    EXPECT_NE(dialogs.shown.back().text.find("元/升"), std::string::npos);
+    content->name_box()->setEditText(QStringLiteral("磷酸脲"));
+    content->肥料名_select();
+    EXPECT_EQ(price->text().toStdString(), "7.0");
+    EXPECT_EQ(content->price_label()->text().toStdString(), "价格(元/公斤)");
+    enter("七元");
+    EXPECT_NE(dialogs.shown.back().text.find("元/公斤"), std::string::npos);
+    EXPECT_EQ(dialogs.count("warning"), 4u);
 }
 
 }  // namespace
