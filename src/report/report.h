@@ -14,6 +14,7 @@
 
 #include "calc/formula.h"
 #include "formats/docx.h"
+#include "report/history.h"
 
 namespace report {
 
@@ -38,6 +39,9 @@ struct ReportInput {
     // The soil against the crop's critical values ("土壤养分状况"), a chart
     // after the cost; none without a value.
     std::optional<calc::SoilStatus> 土壤状况;
+    // The plot's earlier and later tests in the data bank ("本地块历次化验"),
+    // a table after the soil chart; none for a plot tested once.
+    std::optional<calc::PlotTests> 历次化验;
 };
 
 // The report of a completed formula: its location, its table (the header row

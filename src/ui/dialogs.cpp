@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -85,6 +86,10 @@ std::optional<std::string> QtDialogs::choose_open_file(const std::string& title,
     return file.toStdString();
 }
 
+bool QtDialogs::run(QDialog& window) {
+    return window.exec() == QDialog::Accepted;
+}
+
 bool QtOpener::open(const std::string& path) {
     QFileInfo info(q(path));
     if (!info.exists()) return false;
@@ -140,6 +145,17 @@ std::optional<std::string> ScriptedDialogs::choose_open_file(const std::string& 
     auto file = files.front();
     files.pop_front();
     return file;
+}
+
+bool ScriptedDialogs::run(QDialog& window) {
+    shown.push_back({"window", window.windowTitle().toStdString(), ""});
+    if (windows.empty()) return false;
+    auto act = std::move(windows.front());
+    windows.pop_front();
+    window.show();
+    bool accepted = act(window);
+    window.hide();
+    return accepted;
 }
 
 size_t ScriptedDialogs::count(const std::string& kind) const {
