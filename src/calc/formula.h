@@ -15,6 +15,7 @@
 #include "calc/boxes.h"
 #include "calc/cost.h"
 #include "calc/json.h"
+#include "calc/plot_history.h"
 #include "calc/soil_status.h"
 
 namespace calc {
@@ -102,6 +103,9 @@ struct FormulaResult {
     bool technique_added = false;
     // A completed formula sets the manual-choice flag back to 0.
     bool reset_manual_choice = true;
+    // The plot's tests in the data bank, when it has been tested more than
+    // once: set by whoever knows the record's position.
+    std::optional<PlotTests> 历次化验;
 };
 
 struct FormulaOutcome {

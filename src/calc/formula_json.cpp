@@ -249,4 +249,12 @@ Json outcome_to_json(const FormulaOutcome& outcome) {
     return out;
 }
 
+std::optional<std::size_t> record_position(const Json& input) {
+    if (!input.is_object() || member(input, "soil")) return std::nullopt;
+    const Json* position = member(input, "record");
+    if (!position || !position->is_number_integer() || position->get<long long>() < 0)
+        return std::nullopt;
+    return position->get<std::size_t>();
+}
+
 }  // namespace calc

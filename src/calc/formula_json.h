@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -44,6 +45,10 @@ std::array<const char*, 14> soil_value_names(const std::string& 作物);
 // it for the soil's pH. Gives a text saying what is wrong when the input
 // cannot be used. `bank` may be completed by the automatic choice.
 std::variant<FormulaInput, std::string> formula_input_from_json(const Json& input, Json& bank);
+
+// The position an input gives in "record" when it gives no "soil" record
+// itself: the soil record the formula is made of.
+std::optional<std::size_t> record_position(const Json& input);
 
 // The boxes as JSON: box name -> {"name", "content", "choices"}.
 Json boxes_to_json(const Boxes& boxes);

@@ -130,6 +130,7 @@ ReportInput report_input(const calc::FormulaResult& result) {
     if (!result.施用肥料.empty()) input.肥料成本 = result.肥料成本;
     if (!result.土壤状况.bars.empty()) input.土壤状况 = result.土壤状况;
     input.空值 = result.空值;
+    input.历次化验 = result.历次化验;
     return input;
 }
 
@@ -224,6 +225,7 @@ formats::docx::Document report_document(ReportInput& input, const ReportStamp& s
     doc.body.push_back(formula_table(input));
     if (input.肥料成本) append_cost_section(doc.body, *input.肥料成本);
     if (input.土壤状况) append_soil_section(doc.body, *input.土壤状况);
+    if (input.历次化验) append_history_section(doc.body, *input.历次化验);
 
     doc.body.push_back(section_heading("二、施肥方法", formats::docx::Align::unset));
     formats::docx::Paragraph method;

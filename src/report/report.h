@@ -14,6 +14,7 @@
 
 #include "calc/formula.h"
 #include "formats/docx.h"
+#include "report/history.h"
 
 namespace report {
 
@@ -41,6 +42,9 @@ struct ReportInput {
     // The nutrient values taken as 0 because they were blank: one line
     // above the table (calc::blank_values_line) when there are any.
     std::vector<std::string> 空值;
+    // The plot's earlier and later tests in the data bank ("本地块历次化验"),
+    // a table after the soil chart; none for a plot tested once.
+    std::optional<calc::PlotTests> 历次化验;
 };
 
 // The report of a completed formula: its location, its table (the header row

@@ -119,6 +119,10 @@ std::optional<std::vector<std::string>> QtDialogs::fill_in(const std::string& ti
     return texts;
 }
 
+bool QtDialogs::run(QDialog& window) {
+    return window.exec() == QDialog::Accepted;
+}
+
 bool QtOpener::open(const std::string& path) {
     QFileInfo info(q(path));
     if (!info.exists()) return false;
@@ -183,6 +187,17 @@ std::optional<std::vector<std::string>> ScriptedDialogs::fill_in(
     auto texts = forms.front();
     forms.pop_front();
     return texts;
+}
+
+bool ScriptedDialogs::run(QDialog& window) {
+    shown.push_back({"window", window.windowTitle().toStdString(), ""});
+    if (windows.empty()) return false;
+    auto act = std::move(windows.front());
+    windows.pop_front();
+    window.show();
+    bool accepted = act(window);
+    window.hide();
+    return accepted;
 }
 
 size_t ScriptedDialogs::count(const std::string& kind) const {

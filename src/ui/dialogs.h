@@ -3,12 +3,15 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "store/messages.h"
+
+class QDialog;
 
 namespace ui {
 
@@ -37,6 +40,9 @@ class Dialogs {
     virtual std::optional<std::vector<std::string>> fill_in(const std::string& title,
                                                             const std::string& text,
                                                             const std::vector<Field>& fields) = 0;
+    // One of the program's own windows, modal: true when the user accepts
+    // it ("导入"), false when it is cancelled or closed.
+    virtual bool run(QDialog& window) = 0;
 
     void show(const store::Message& message);
     void show(const store::Messages& messages);
@@ -67,6 +73,7 @@ class QtDialogs final : public Dialogs {
     std::optional<std::vector<std::string>> fill_in(const std::string& title,
                                                     const std::string& text,
                                                     const std::vector<Field>& fields) override;
+    bool run(QDialog& window) override;
 };
 
 class QtOpener final : public Opener {
@@ -79,7 +86,7 @@ class ScriptedDialogs final : public Dialogs {
   public:
     struct Shown {
         // "information", "warning", "error", "question", "choice", "folder", "file",
-        // "form"
+        // "form", "window" (with the window's title)
         std::string kind;
         std::string title;
         std::string text;
@@ -91,6 +98,10 @@ class ScriptedDialogs final : public Dialogs {
     std::deque<std::optional<std::string>> files;    // file choosers; empty -> cancel
     // Forms ("form"): the texts entered; empty -> cancel.
     std::deque<std::optional<std::vector<std::string>>> forms;
+    // The program's windows: each is handed the window, shown offscreen,
+    // acts on it as a user would and answers accept (true) or cancel;
+    // empty -> cancel.
+    std::deque<std::function<bool(QDialog&)>> windows;
 
     void information(const std::string& title, const std::string& text) override;
     void warning(const std::string& title, const std::string& text) override;
@@ -106,6 +117,7 @@ class ScriptedDialogs final : public Dialogs {
     std::optional<std::vector<std::string>> fill_in(const std::string& title,
                                                     const std::string& text,
                                                     const std::vector<Field>& fields) override;
+    bool run(QDialog& window) override;
 
     // How many messages of a kind were shown.
     size_t count(const std::string& kind) const;

@@ -146,6 +146,8 @@ class 功能窗体类 : public QWidget {
     const std::vector<std::string>& soil_field_names() const { return soil_order_; }
     QComboBox* location_field(int level) const { return 位置_[static_cast<size_t>(level)]; }
     QLineEdit* 当前记录() const { return 当前记录_; }
+    // "第2次化验（共3次）" beside the counter; empty for a plot tested once.
+    QLabel* 历次化验() const { return 历次化验_; }
     QLabel* title_soft() const { return title_soft_; }
     QMenuBar* menu() const { return menu_; }
     QPushButton* button(const std::string& text) const;
@@ -164,6 +166,8 @@ class 功能窗体类 : public QWidget {
     void set_tab_order();
     void bind_events();
     void focus_target_yield();
+    // The counter's companion: which test of its plot the record shown is.
+    void show_test_number();
     // fields
     calc::Boxes read_boxes() const;
     void show_boxes(const calc::Boxes& boxes);
@@ -207,6 +211,7 @@ class 功能窗体类 : public QWidget {
     std::map<std::string, FieldEvents*> soil_events_;
     std::array<FieldEvents*, 7> location_events_{};
     QLineEdit* 当前记录_ = nullptr;
+    QLabel* 历次化验_ = nullptr;
     std::vector<QPushButton*> nav_buttons_;
     std::vector<QWidget*> creation_order_;
 

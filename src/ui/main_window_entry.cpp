@@ -1,6 +1,7 @@
 // Main working window: typing soil values and places, the red marks, and the
 // critical values of threshold mode.
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QStyle>
 
@@ -130,8 +131,9 @@ void 功能窗体类::location_focus_in(int level) {
 
 void 功能窗体类::location_changed(int level) {
     auto k = static_cast<size_t>(level);
-    records::location_field_out(state_, records::kLocationFields[k], text_of(位置_[k]),
-                                location_events_[k]->edited());
+    bool edited = location_events_[k]->edited();
+    records::location_field_out(state_, records::kLocationFields[k], text_of(位置_[k]), edited);
+    if (edited && threshold_ == 0) show_test_number();
 }
 
 // ---- critical values
@@ -154,6 +156,7 @@ void 功能窗体类::threshold_show() {
     }
     mark_readings();
     当前记录_->clear();
+    历次化验_->clear();
 }
 
 }  // namespace ui

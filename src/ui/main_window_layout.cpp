@@ -265,6 +265,10 @@ QWidget* 功能窗体类::build_button_frame() {
             当前记录_->setTextMargins(0, 10, 0, 10);
             grid->addWidget(当前记录_, 0, c, Qt::AlignCenter);
             creation_order_.push_back(当前记录_);
+            // Which of its plot's tests the record is, for a plot tested again.
+            历次化验_ = new QLabel(frame);
+            历次化验_->setAlignment(Qt::AlignCenter);
+            grid->addWidget(历次化验_, 1, c, Qt::AlignCenter);
             continue;
         }
         auto* b = new QPushButton(QString::fromUtf8(texts[c]), frame);

@@ -8,6 +8,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -173,26 +174,28 @@ TEST_F(FieldEdits, FieldsThatDoNotShowTheRecordStoreOnlyWhatIsTyped) {
     EXPECT_EQ(record(1)["pH"], "");
 }
 
-TEST_F(FieldEdits, ReimportingKnownRecordsShowsTheRecordMadeCurrent) {
+TEST_F(FieldEdits, ReimportingKnownRecordsLeavesTheShownRecordCurrent) {
     keep_records(3);
-    // The three records as a file, imported while record 1 of 3 is shown.
+    // The three records as a file, imported while record 1 of 3 is shown:
+    // all 相同, nothing stored, and the record shown is the one a delete takes.
     Json list = records();
     testing_support::write_text(data / "known.txt", list.dump());
     open();
     ASSERT_EQ(counter(), "1(3)");
     dialogs.files.push_back((data / "known.txt").string());
+    dialogs.windows.push_back([](QDialog&) { return true; });
     trigger("导入数据");
     EXPECT_EQ(records().size(), 3u);
-    EXPECT_EQ(state.current_record_index, 2);
-    EXPECT_EQ(counter(), "3(3)");
-    EXPECT_EQ(text(place(kCity)), list[2]["市"].get<std::string>());
-    EXPECT_EQ(soil("有效氮")->text().toStdString(), calc::field_text(list[2]["氮"]));
+    EXPECT_EQ(state.current_record_index, 0);
+    EXPECT_EQ(counter(), "1(3)");
+    EXPECT_EQ(text(place(kCity)), list[0]["市"].get<std::string>());
+    EXPECT_EQ(soil("有效氮")->text().toStdString(), calc::field_text(list[0]["氮"]));
 
     dialogs.answers = {true};
     click("删除");
     ASSERT_EQ(records().size(), 2u);
-    EXPECT_EQ(record(0), list[0]);
-    EXPECT_EQ(record(1), list[1]);
+    EXPECT_EQ(record(0), list[1]);
+    EXPECT_EQ(record(1), list[2]);
 }
 
 TEST_F(FieldEdits, ComboBoxesActOnlyOnAChoiceInTheirList) {
