@@ -115,14 +115,15 @@ FarmerCard regional_card(const FormulaResult& result, const Grade& grade,
     if (price_per_tonne) per_kg = *price_per_tonne / 1000;
     add_cost(name, plan.rate, per_kg);
     for (const TopUpFertilizer& f : plan.fertilizers) {
-        card.lines.push_back({f.name, f.content, f.per_mu, false, application_time(f.type, false)});
+        card.lines.push_back(
+            {f.name, f.content, f.per_mu, false, application_time(f.type, f.name, false)});
         add_cost(f.name, f.per_mu, f.price);
     }
     for (const Applied& a : result.施用肥料) {
         if (is_straight_row(a.type)) continue;
         const double per_mu = round_half_even(a.per_hectare / 15, 3);
         card.lines.push_back(
-            {a.name, a.content, per_mu, a.litres, application_time(a.type, false)});
+            {a.name, a.content, per_mu, a.litres, application_time(a.type, a.name, false)});
         add_cost(a.name, per_mu, a.price);
     }
     card.cost_per_mu.reset();
