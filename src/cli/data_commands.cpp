@@ -1,6 +1,7 @@
 #include "cli/data_commands.h"
 
 #include "cli/command.h"
+#include "cli/plot_lines.h"
 
 #include <iostream>
 #include <optional>
@@ -15,20 +16,6 @@
 namespace cli {
 
 namespace {
-
-std::optional<calc::Json> read_bank_file(const std::string& path) {
-    auto bytes = files::read_file(path);
-    if (!bytes) {
-        std::cerr << "cannot read " << path << "\n";
-        return std::nullopt;
-    }
-    auto bank = store::parse_json(*bytes);
-    if (!bank || !bank->is_object()) {
-        std::cerr << path << " is not a JSON object\n";
-        return std::nullopt;
-    }
-    return bank;
-}
 
 calc::Json row_line(const records::ReviewRow& row) {
     calc::Json line = calc::Json::object();
@@ -53,7 +40,7 @@ calc::Json row_line(const records::ReviewRow& row) {
 int check_import(const std::string& file, const std::optional<std::string>& bank_file) {
     std::optional<calc::Json> bank;
     if (bank_file) {
-        bank = read_bank_file(*bank_file);
+        bank = read_bank(*bank_file);
         if (!bank) return 1;
     }
     records::ImportOutcome outcome = records::read_soil_file(file);

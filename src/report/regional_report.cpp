@@ -189,21 +189,8 @@ std::string coverage_sentence(double coverage) {
 
 docx::Document regional_document(const RegionalOutcome& outcome, const RegionalSettings& settings,
                                  const ReportStamp& stamp) {
-    docx::Document doc;
-    const std::string title = settings.作物 + "区域配方（大配方、小调整）";
-    doc.title = title;
-    doc.creator = stamp.app_name;
-
-    docx::Paragraph header;
-    header.style = docx::kHeader;
-    header.runs.push_back(plain_run("\t" + stamp.app_name + stamp.version_number));
-    doc.header.push_back(std::move(header));
-
-    docx::Paragraph title_paragraph;
-    title_paragraph.style = docx::kTitle;
-    title_paragraph.align = docx::Align::center;
-    title_paragraph.runs.push_back(plain_run(title, true));
-    doc.body.push_back(std::move(title_paragraph));
+    docx::Document doc = titled_document(settings.作物 + "区域配方（大配方、小调整）",
+                                         stamp.app_name, stamp.version_number);
 
     docx::Paragraph summary = paragraph(song_run(summary_text(outcome, settings), false));
     summary.first_line_indent_cm = 0.85;

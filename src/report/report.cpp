@@ -194,21 +194,8 @@ std::string report_file_name(const ReportInput& input) {
 }
 
 formats::docx::Document report_document(ReportInput& input, const ReportStamp& stamp) {
-    formats::docx::Document doc;
-    std::string title = report_title(input.作物名称, input.button_index);
-    doc.title = title;
-    doc.creator = stamp.app_name;
-
-    formats::docx::Paragraph header;
-    header.style = formats::docx::kHeader;
-    header.runs.push_back(plain_run("\t" + stamp.app_name + stamp.version_number));
-    doc.header.push_back(std::move(header));
-
-    formats::docx::Paragraph title_paragraph;
-    title_paragraph.style = formats::docx::kTitle;
-    title_paragraph.align = formats::docx::Align::center;
-    title_paragraph.runs.push_back(plain_run(title, true));
-    doc.body.push_back(std::move(title_paragraph));
+    formats::docx::Document doc = titled_document(report_title(input.作物名称, input.button_index),
+                                                  stamp.app_name, stamp.version_number);
 
     doc.body.push_back(section_heading("一、肥料配方表", formats::docx::Align::left));
 

@@ -162,21 +162,8 @@ void append_grading(std::vector<docx::Block>& body, const calc::SoilSummary& sum
 
 formats::docx::Document summary_document(const calc::SoilSummary& summary,
                                          const ReportStamp& stamp) {
-    docx::Document doc;
-    const std::string title = summary_title(summary);
-    doc.title = title;
-    doc.creator = stamp.app_name;
-
-    docx::Paragraph header;
-    header.style = docx::kHeader;
-    header.runs.push_back(plain_run("\t" + stamp.app_name + stamp.version_number));
-    doc.header.push_back(std::move(header));
-
-    docx::Paragraph title_paragraph;
-    title_paragraph.style = docx::kTitle;
-    title_paragraph.align = docx::Align::center;
-    title_paragraph.runs.push_back(plain_run(title, true));
-    doc.body.push_back(std::move(title_paragraph));
+    docx::Document doc =
+        titled_document(summary_title(summary), stamp.app_name, stamp.version_number);
 
     std::string scope = "统计" + std::to_string(summary.all.plots) + "个地块，按" + summary.by +
                         "分为" + std::to_string(summary.areas.size()) + "组；临界值取" +
