@@ -60,7 +60,7 @@ class 功能窗体类 : public QWidget {
     // The smallest size of the window that holds it (its host), at which
     // every field and label is still readable.
     static constexpr int kMinimumWidth = 860;
-    static constexpr int kMinimumHeight = 500;
+    static constexpr int kMinimumHeight = 560;
 
     // --- layout (main_window_layout.cpp)
     void title_label_configure(int width);
