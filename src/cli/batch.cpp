@@ -117,14 +117,8 @@ int batch_command(const std::vector<std::string>& args) {
         options.summary = *a.summary;
     }
 
-    std::FILE* in = stdin;
-    if (a.input != "-") {
-        in = std::fopen(a.input.c_str(), "rb");
-        if (!in) {
-            std::cerr << "cannot read " << a.input << "\n";
-            return 1;
-        }
-    }
+    std::FILE* in = open_input(a.input);
+    if (!in) return 1;
     LineReader lines(in);
     report::BatchSource source = [&lines] { return lines.next(); };
 

@@ -18,6 +18,13 @@ std::optional<int> whole_number(const std::string& text) {
     return std::stoi(text);
 }
 
+std::FILE* open_input(const std::string& input) {
+    if (input == "-") return stdin;
+    std::FILE* in = std::fopen(input.c_str(), "rb");
+    if (!in) std::cerr << "cannot read " << input << "\n";
+    return in;
+}
+
 std::optional<calc::Json> read_bank(const std::string& path) {
     auto bytes = files::read_file(path);
     if (!bytes) {

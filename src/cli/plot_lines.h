@@ -92,6 +92,11 @@ std::optional<int> whole_number(const std::string& text);
 // cannot be read.
 std::optional<calc::Json> read_bank(const std::string& path);
 
+// The input of the commands reading many plots: standard input for "-",
+// else the file opened for reading; null (said on standard error) when it
+// cannot be opened. The caller closes a file that is not stdin.
+std::FILE* open_input(const std::string& input);
+
 // Makes the folder with its parents; tells why on standard error when it
 // cannot.
 bool make_folder(const std::string& folder);

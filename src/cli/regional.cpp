@@ -142,14 +142,8 @@ int regional_command(const std::vector<std::string>& args) {
         return kWrongArguments;
     }
 
-    std::FILE* in = stdin;
-    if (a.input != "-") {
-        in = std::fopen(a.input.c_str(), "rb");
-        if (!in) {
-            std::cerr << "cannot read " << a.input << "\n";
-            return 1;
-        }
-    }
+    std::FILE* in = open_input(a.input);
+    if (!in) return 1;
     LineReader lines(in);
     const report::RegionalOutcome outcome = report::run_regional(
         *bank, [&lines] { return lines.next(); }, a.settings);
