@@ -15,6 +15,10 @@ namespace {
 // The most a card shows; the rules below give at least three.
 constexpr size_t kMostCautions = 4;
 
+// Lime, and when it goes on: the caution about it and its line say the same.
+constexpr const char* kLime = "石灰";
+constexpr const char* kLandPreparation = "整地时撒施";
+
 const Applied* find_type(const std::vector<Applied>& applied, const char* type) {
     for (const Applied& a : applied)
         if (a.type == type) return &a;
@@ -35,8 +39,9 @@ std::vector<std::string> cautions_of(const FormulaResult& r, bool liquid) {
         out.emplace_back("盐碱地：按卡施磷酸脲降碱，不用含氯肥料，不要大水漫灌。");
     else if (find_type(r.施用肥料, "降碱剂"))
         out.emplace_back("土壤偏碱：磷酸脲随基肥施入，不与石灰等碱性肥料混用。");
-    if (find_name_part(r.施用肥料, "石灰"))
-        out.emplace_back("生石灰在整地时撒施，不与铵态氮肥、过磷酸钙混施，不要碰到种子。");
+    if (const Applied* lime = find_name_part(r.施用肥料, kLime))
+        out.push_back(lime->name + "在" + kLandPreparation +
+                      "，不与铵态氮肥、过磷酸钙混施，不要碰到种子。");
     if (氯敏感(r.作物)) {
         if (const Applied* chloride = find_name_part(r.施用肥料, "氯"))
             out.push_back(r.作物 + "对氯敏感：本方用了" + chloride->name +
@@ -55,7 +60,8 @@ std::vector<std::string> cautions_of(const FormulaResult& r, bool liquid) {
         out.emplace_back("含钙肥料不与含磷、含硫酸根的肥料同桶混合，以免堵塞滴头。");
         out.emplace_back("肥液浓度控制在0.1%～0.3%，浓度过高会伤根。");
     } else {
-        out.emplace_back("肥料与种子相隔5厘米以上，避免烧种烂芽。");
+        // Molybdenum and cobalt go on the seed itself.
+        out.emplace_back("基肥与种子相隔5厘米以上，避免烧种烂芽。");
         out.emplace_back("施肥后遇干旱要及时浇水，让肥料尽快起作用。");
         out.emplace_back("农家肥要充分腐熟后再施，以免烧苗、带来病虫。");
     }
@@ -65,7 +71,8 @@ std::vector<std::string> cautions_of(const FormulaResult& r, bool liquid) {
 
 }  // namespace
 
-std::string application_time(const std::string& type, bool liquid) {
+std::string application_time(const std::string& type, const std::string& name, bool liquid) {
+    if (contains(name, kLime)) return kLandPreparation;
     if (type == "钼肥" || type == "钴肥") return "拌种";
     if (type == "降碱剂") return "基肥";
     if (!liquid) return type == "钙肥" ? "基肥一半，花针期追一半" : "基肥";
@@ -95,10 +102,11 @@ FarmerCard farmer_card(const FormulaResult& r) {
     card.有机肥每亩 = r.有机肥每亩;
     for (const Applied& a : r.施用肥料)
         card.lines.push_back({a.name, a.content, round_half_even(a.per_hectare / 15, 3), a.litres,
-                              application_time(a.type, liquid)});
+                              application_time(a.type, a.name, liquid)});
     card.cautions = cautions_of(r, liquid);
     if (!r.肥料成本.lines.empty()) card.cost_per_mu = r.肥料成本.total_per_mu;
     card.unpriced = r.肥料成本.unpriced;
+    card.空值 = r.空值;
     return card;
 }
 

@@ -34,14 +34,19 @@ struct FarmerCard {
     // a price.
     std::optional<double> cost_per_mu;
     std::vector<std::string> unpriced;  // fertilizers left out of the cost
+    // The nutrient values the formula took as 0 because their fields were
+    // blank (FormulaResult::空值).
+    std::vector<std::string> 空值;
 };
 
 // When a fertilizer of the formula table's `type` ("氮肥", "钙肥", "钼肥" …)
-// goes on, by the technique rules of the form: a solid formula goes on as
-// base fertilizer at sowing (calcium half then, half at flowering; molybdenum
-// and cobalt on the seed); a liquid one with the irrigation water through the
-// stages of growth.
-std::string application_time(const std::string& type, bool liquid);
+// named `name` goes on, by the technique rules of the form: a solid formula
+// goes on as base fertilizer at sowing (gypsum and the other calcium
+// fertilizers half then, half at flowering; molybdenum and cobalt on the
+// seed); a liquid one with the irrigation water through the stages of
+// growth. Lime (a name with "石灰") goes on whole at land preparation, in
+// either form.
+std::string application_time(const std::string& type, const std::string& name, bool liquid);
 
 // The card of a completed formula.
 FarmerCard farmer_card(const FormulaResult& result);

@@ -8,6 +8,14 @@
 
 namespace calc {
 
+bool is_ph_agent(std::string_view 肥料名) {
+    return 肥料名 == "磷酸脲" || 肥料名 == "磷酸尿";
+}
+
+bool priced_per_litre(std::string_view 养分含量类型, std::string_view 肥料名) {
+    return 养分含量类型.find("升") != std::string_view::npos && !is_ph_agent(肥料名);
+}
+
 std::optional<double> fertilizer_price(const Json& bank, const std::string& 养分含量类型,
                                        const std::string& 肥料名) {
     const Json* catalogues = member(bank, "肥料养分");

@@ -1,10 +1,12 @@
 // What a formula costs: the fertilizers of its table as values, the prices of
-// the catalogue ("价格": 元 per kg in "百分比(%)", 元 per litre in "克/升")
-// and the cost per mu and per hectare.
+// the catalogue ("价格": 元 per kg in "百分比(%)", 元 per litre in "克/升",
+// except the pH-lowering agent's, which is weighed in kg in every form and
+// priced per kg in every catalogue) and the cost per mu and per hectare.
 #pragma once
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "calc/json.h"
@@ -25,6 +27,14 @@ struct Applied {
     double per_mu() const { return per_hectare / 15; }
     bool operator==(const Applied&) const = default;
 };
+
+// The names of the pH-lowering agent: "磷酸脲", and "磷酸尿" taken in its place.
+bool is_ph_agent(std::string_view 肥料名);
+
+// The "价格" of a fertilizer of the catalogue `养分含量类型` reads 元 per litre:
+// in a liquid catalogue (one whose name has "升"), except for the pH-lowering
+// agent; otherwise 元 per kg.
+bool priced_per_litre(std::string_view 养分含量类型, std::string_view 肥料名);
 
 // The price of a fertilizer of the catalogue `养分含量类型`: its "价格" when
 // that is a finite number of at least 0. No value for anything else, and

@@ -19,6 +19,11 @@ FormulaResult Formula::run() {
     const SoilValues& soil = in_.soil;
     const std::string& 作物 = in_.作物;
 
+    // A record without any of the three major nutrients gives no formula:
+    // it would recommend full doses against deficiencies no test showed.
+    if (soil.有效氮 == 0 && soil.有效磷 == 0 && soil.有效钾 == 0)
+        stop_formula("该地块没有氮、磷、钾化验值，不能配方。", "有效氮", "提醒");
+
     // Target yield, planting holes and requirement.
     auto 目标产量 = parse_real(in_.目标产量);
     if (!目标产量) stop_formula("请输入目标产量, 必须为不带单位的纯数字！", "目标产量", "提醒");
@@ -329,8 +334,10 @@ FormulaResult Formula::run() {
 
     // The rows as values, in the table's order, with their prices (read
     // before the technique lookup, which may add to the data bank). The
-    // pH-lowering agent is weighed in kg whatever the form, and priced in the
-    // catalogue "百分比(%)" whose content text its row shows.
+    // pH-lowering agent is weighed in kg whatever the form, and its price is
+    // per kg in every catalogue: that of the entry whose contents were used,
+    // else that of the same name in "百分比(%)" (the same product, whose
+    // content text its row shows).
     std::vector<Applied> applied;
     auto add = [&](const char* type, const std::string& name, const std::string& content,
                    double amount) {
@@ -345,9 +352,12 @@ FormulaResult Formula::run() {
         add("钾肥", 钾肥, box(Box::钾肥).content, K肥);
     }
     add("钙肥", 钙肥, Ca_有效, Ca肥);
-    if (urea.公顷用量 > 0)
-        applied.push_back({"降碱剂", "磷酸脲", 肥料养分_text_get(bank_, urea.name), urea.公顷用量,
-                           false, fertilizer_price(bank_, kPercent, urea.name)});
+    if (urea.公顷用量 > 0) {
+        std::optional<double> price = fertilizer_price(bank_, 养分含量类型_, urea.name);
+        if (!price) price = fertilizer_price(bank_, kPercent, urea.name);
+        applied.push_back(
+            {"降碱剂", "磷酸脲", 肥料养分_text_get(bank_, urea.name), urea.公顷用量, false, price});
+    }
     add("镁肥", 镁肥, Mg_有效, Mg肥);
     for (size_t i : {0, 1, 2, 3, 4, 6, 5})  // 硫 硼 钼 铁 锌 铜 锰, as the table has them
         add(traces[i].label, box(traces[i].box).name, box(traces[i].box).content, trace_dose[i]);
@@ -374,6 +384,7 @@ FormulaResult Formula::run() {
     result.肥料成本 = formula_cost(applied);
     result.施用肥料 = std::move(applied);
     result.土壤状况 = soil_status(in_.soil, 作物, bank_);
+    result.空值 = soil.空值;
     return result;
 }
 

@@ -15,6 +15,7 @@
 #include "calc/boxes.h"
 #include "calc/cost.h"
 #include "calc/json.h"
+#include "calc/plot_history.h"
 #include "calc/soil_status.h"
 
 namespace calc {
@@ -29,6 +30,10 @@ struct SoilValues {
     // No value when the pH field holds no number: the formula then takes 6.0
     // and the field is set to 6.0.
     std::optional<double> pH;
+    // The nutrient fields of the crop's window that hold no number (empty, or
+    // a text that is not a number), read as 0: their names in window order
+    // (soil_value_names).
+    std::vector<std::string> 空值;
 };
 
 // Everything the formula reads from the main window.
@@ -90,11 +95,17 @@ struct FormulaResult {
     FormulaCost 肥料成本;
     // The soil values against the crop's critical values, for the soil chart.
     SoilStatus 土壤状况;
+    // The nutrient values the formula took as 0 because their fields held
+    // no number (SoilValues::空值).
+    std::vector<std::string> 空值;
     // The default technique text was stored in the data bank (without
     // raising the data-changed flag).
     bool technique_added = false;
     // A completed formula sets the manual-choice flag back to 0.
     bool reset_manual_choice = true;
+    // The plot's tests in the data bank, when it has been tested more than
+    // once: set by whoever knows the record's position.
+    std::optional<PlotTests> 历次化验;
 };
 
 struct FormulaOutcome {

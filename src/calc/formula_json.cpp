@@ -33,18 +33,36 @@ double soil_field(const std::string& text) {
 
 }  // namespace
 
+std::array<const char*, 14> soil_value_names(const std::string& 作物) {
+    const bool legume = 作物 == "花生" || 作物 == "大豆";
+    return {"水解性氮", "有效磷",
+            "速效钾",   "交换性钙",
+            "交换性镁", "有效硫",
+            "有效硼",   "有效钼",
+            "有效铁",   "有效锌",
+            "有效铜",   "有效锰",
+            "氯离子",   legume ? "有效钴" : "有效硅"};
+}
+
 SoilValues soil_values_of_texts(std::string 地点, const std::array<std::string, 16>& texts,
                                 const std::string& 作物) {
     SoilValues s;
     s.地点 = std::move(地点);
-    double* const elements[] = {&s.有效氮, &s.有效磷, &s.有效钾, &s.有效钙, &s.有效镁,
-                                &s.有效硫, &s.有效硼, &s.有效钼, &s.有效铁, &s.有效锌,
-                                &s.有效铜, &s.有效锰, &s.有效氯};
-    for (size_t i = 0; i < std::size(elements); ++i) *elements[i] = soil_field(texts[i]);
     // The window has a cobalt field for peanut and soybean, a silicon field
     // for every other crop; the other element reads as 0.
     const bool legume = 作物 == "花生" || 作物 == "大豆";
-    (legume ? s.有效钴 : s.有效硅) = soil_field(texts[13]);
+    double* const elements[] = {&s.有效氮, &s.有效磷,
+                                &s.有效钾, &s.有效钙,
+                                &s.有效镁, &s.有效硫,
+                                &s.有效硼, &s.有效钼,
+                                &s.有效铁, &s.有效锌,
+                                &s.有效铜, &s.有效锰,
+                                &s.有效氯, legume ? &s.有效钴 : &s.有效硅};
+    const auto names = soil_value_names(作物);
+    for (size_t i = 0; i < std::size(elements); ++i) {
+        *elements[i] = soil_field(texts[i]);
+        if (!parse_real(texts[i])) s.空值.emplace_back(names[i]);
+    }
     s.有机质 = soil_field(texts[14]);
     if (auto pH = parse_real(texts[15])) s.pH = std::fabs(*pH);
     return s;
@@ -59,7 +77,12 @@ SoilValues soil_values_of_record(const Json& record, const std::string& 作物) 
                                 "钼",     "铁", "锌", "铜", "锰", "氯", legume ? "钴" : "硅",
                                 "有机质", "pH"};
     std::array<std::string, 16> texts;
-    for (size_t i = 0; i < texts.size(); ++i) texts[i] = field_text(value_of(record, keys[i]));
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const Json& value = value_of(record, keys[i]);
+        // A nutrient's 0 shows as an empty field.
+        if (i < 14 && value.is_number() && value.get<double>() == 0) continue;
+        texts[i] = field_text(value);
+    }
     return soil_values_of_texts(std::move(地点), texts, 作物);
 }
 
@@ -214,7 +237,8 @@ Json outcome_to_json(const FormulaOutcome& outcome) {
                          {"pure_Fe", r.pure_Fe},
                          {"technique_added", r.technique_added},
                          {"肥料人工选择标记", 0},
-                         {"肥料成本", cost_to_json(r.肥料成本)}};
+                         {"肥料成本", cost_to_json(r.肥料成本)},
+                         {"空值", r.空值}};
     }
     Json boxes = Json::object();
     for (int i = 0; i < kBoxCount; ++i)
@@ -223,6 +247,14 @@ Json outcome_to_json(const FormulaOutcome& outcome) {
                                                      {"content", show->content}};
     out["window"] = {{"boxes", std::move(boxes)}, {"pH_set_to_6", outcome.window.pH_set_to_6}};
     return out;
+}
+
+std::optional<std::size_t> record_position(const Json& input) {
+    if (!input.is_object() || member(input, "soil")) return std::nullopt;
+    const Json* position = member(input, "record");
+    if (!position || !position->is_number_integer() || position->get<long long>() < 0)
+        return std::nullopt;
+    return position->get<std::size_t>();
 }
 
 }  // namespace calc

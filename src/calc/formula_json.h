@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -20,15 +21,23 @@ std::string field_text(const Json& value);
 // the seven location levels joined; each element value made positive, 0 when
 // it is not a number (and for the element the crop's window lacks: silicon
 // for peanut and soybean, cobalt for every other crop); the pH when it is a
-// number, made positive.
+// number, made positive. A nutrient stored as 0 shows as an empty field and
+// counts among the blank values (SoilValues::空值), as in the window.
 SoilValues soil_values_of_record(const Json& record, const std::string& 作物);
 
 // The same from the texts the window's fields hold: `地点` the location
 // levels joined; `texts` the sixteen soil value fields in window order (氮,
 // 磷, 钾, 钙, 镁, 硫, 硼, 钼, 铁, 锌, 铜, 锰, 氯, then 钴 for peanut and soybean
-// or 硅 for every other crop, 有机质, pH).
+// or 硅 for every other crop, 有机质, pH). A nutrient field whose text is
+// not a number is named in SoilValues::空值.
 SoilValues soil_values_of_texts(std::string 地点, const std::array<std::string, 16>& texts,
                                 const std::string& 作物);
+
+// The names of the crop's fourteen nutrient fields in window order, as the
+// blank-values line names them: the window's labels without their units,
+// "有效态" written "有效" ("水解性氮" … "氯离子", then "有效钴" for peanut and
+// soybean or "有效硅").
+std::array<const char*, 14> soil_value_names(const std::string& 作物);
 
 // Reads the "input" object of a command-line document (keys in README):
 // soil values from "soil" or from the soil record at "record"; fertilizer
@@ -36,6 +45,10 @@ SoilValues soil_values_of_texts(std::string 地点, const std::array<std::string
 // it for the soil's pH. Gives a text saying what is wrong when the input
 // cannot be used. `bank` may be completed by the automatic choice.
 std::variant<FormulaInput, std::string> formula_input_from_json(const Json& input, Json& bank);
+
+// The position an input gives in "record" when it gives no "soil" record
+// itself: the soil record the formula is made of.
+std::optional<std::size_t> record_position(const Json& input);
 
 // The boxes as JSON: box name -> {"name", "content", "choices"}.
 Json boxes_to_json(const Boxes& boxes);
@@ -46,7 +59,7 @@ Json cost_to_json(const FormulaCost& cost);
 
 // The outcome as JSON: {"stop": {title, text, focus}} or {"result": {…}},
 // with "window" (the changes to show) in both. A result holds its cost under
-// "肥料成本".
+// "肥料成本" and the names of the blank nutrient values under "空值".
 Json outcome_to_json(const FormulaOutcome& outcome);
 
 }  // namespace calc

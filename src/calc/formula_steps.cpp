@@ -140,14 +140,20 @@ std::string Formula::row(const std::string& name, const std::string& content, do
 // The price of a row's fertilizer in the catalogue the formula uses. A
 // special-fertilizer row may name several fertilizers joined by ","; its
 // price is then that of the named fertilizer whose content text the row shows.
+// A row in litres has no price when the fertilizer's price is per kg (the
+// pH-lowering agent chosen as a liquid fertilizer).
 std::optional<double> Formula::price_of(const std::string& name, const std::string& content) const {
-    if (member(*肥料养分_dict_, name)) return fertilizer_price(bank_, 养分含量类型_, name);
+    auto price = [&](const std::string& one) -> std::optional<double> {
+        if (priced_per_litre(养分含量类型_, one) != !solid_) return std::nullopt;
+        return fertilizer_price(bank_, 养分含量类型_, one);
+    };
+    if (member(*肥料养分_dict_, name)) return price(name);
     const std::vector<std::string_view> parts = split(name, ',');
     for (auto part = parts.rbegin(); part != parts.rend(); ++part) {
         const std::string one(*part);
         if (parts.size() > 1 && member(*肥料养分_dict_, one) &&
             肥料养分_text_get(bank_, one, 养分含量类型_) == content)
-            return fertilizer_price(bank_, 养分含量类型_, one);
+            return price(one);
     }
     return std::nullopt;
 }

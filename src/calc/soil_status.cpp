@@ -47,6 +47,13 @@ std::string SoilStatus::summary() const {
     return text;
 }
 
+std::string blank_values_line(const std::vector<std::string>& names) {
+    if (names.empty()) return "";
+    std::string line = "以下化验值为空，按0计算：";
+    for (size_t i = 0; i < names.size(); ++i) line += (i ? "、" : "") + names[i];
+    return line;
+}
+
 SoilStatus soil_status(const SoilValues& soil, const std::string& crop, const Json& bank) {
     SoilStatus status;
     status.pH = soil.pH;

@@ -37,6 +37,11 @@ struct SoilStatus {
     std::string summary() const;
 };
 
+// The line of a report and a card that names the nutrient values taken as 0
+// because their fields were blank: "以下化验值为空，按0计算：有效钼、有效钴";
+// empty when there are none.
+std::string blank_values_line(const std::vector<std::string>& names);
+
 // The soil values of a formula against the critical values of `crop` in the
 // data bank. A nutrient gets a bar when its value is above 0 (a field that
 // shows no value reads as 0) and the crop's critical value under its key is

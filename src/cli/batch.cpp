@@ -1,6 +1,7 @@
 #include "cli/batch.h"
 #include "cli/charts.h"
 #include "cli/command.h"
+#include "cli/plot_lines.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -24,76 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::size_t kMaxLine = std::size_t{1} << 20;  // bytes in one input line
-constexpr int kMaxJobs = 256;
-
-// Lines of a file, each at most kMaxLine bytes: a longer line is skipped
-// (and reported) without being held.
-class LineReader {
-  public:
-    explicit LineReader(std::FILE* file) : file_(file), buffer_(kMaxLine + kChunk) {}
-
-    std::optional<report::BatchItem> next() {
-        bool too_long = false;
-        for (;;) {
-            const char* start = buffer_.data() + begin_;
-            const void* newline = std::memchr(start, '\n', end_ - begin_);
-            if (newline || (eof_ && begin_ < end_)) {
-                std::size_t length =
-                    newline ? static_cast<const char*>(newline) - start : end_ - begin_;
-                begin_ += length + (newline ? 1 : 0);
-                if (too_long) return unusable("longer than " + std::to_string(kMaxLine) + " bytes");
-                std::string_view line(start, length);
-                if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-                if (line.find_first_not_of(" \t") == std::string_view::npos)
-                    return unusable("an empty line");
-                report::BatchItem item;
-                item.text.assign(line);
-                return item;
-            }
-            if (eof_) return std::nullopt;
-            if (end_ - begin_ >= kMaxLine) {
-                // Too long: forget what was read of it and look for its end.
-                too_long = true;
-                begin_ = end_ = 0;
-            }
-            fill();
-        }
-    }
-
-    bool failed() const { return failed_; }
-
-  private:
-    static constexpr std::size_t kChunk = std::size_t{1} << 16;
-
-    static report::BatchItem unusable(std::string why) {
-        report::BatchItem item;
-        item.unusable = std::move(why);
-        return item;
-    }
-
-    void fill() {
-        if (begin_ > 0) {
-            std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
-            end_ -= begin_;
-            begin_ = 0;
-        }
-        std::size_t room = std::min(kChunk, buffer_.size() - end_);
-        std::size_t n = std::fread(buffer_.data() + end_, 1, room, file_);
-        end_ += n;
-        if (n < room) {
-            eof_ = true;
-            failed_ = std::ferror(file_) != 0;
-        }
-    }
-
-    std::FILE* file_;
-    std::vector<char> buffer_;
-    std::size_t begin_ = 0, end_ = 0;
-    bool eof_ = false;
-    bool failed_ = false;
-};
-
 struct Arguments {
     std::string input = "-";
     std::string bank;
@@ -102,13 +33,6 @@ struct Arguments {
     std::optional<std::string> summary;
     int jobs = 1;
 };
-
-std::optional<int> whole_number(const std::string& text) {
-    if (text.empty() || text.size() > 4 ||
-        text.find_first_not_of("0123456789") != std::string::npos)
-        return std::nullopt;
-    return std::stoi(text);
-}
 
 // The arguments, or the reason they are wrong.
 std::variant<Arguments, std::string> read_arguments(const std::vector<std::string>& args) {
@@ -155,32 +79,6 @@ std::variant<Arguments, std::string> read_arguments(const std::vector<std::strin
     return a;
 }
 
-std::optional<calc::Json> read_bank(const std::string& path) {
-    auto bytes = files::read_file(path);
-    if (!bytes) {
-        std::cerr << "cannot read " << path << "\n";
-        return std::nullopt;
-    }
-    auto bank = store::parse_json(*bytes);
-    if (!bank || !bank->is_object()) {
-        std::cerr << path << " is not a JSON object\n";
-        return std::nullopt;
-    }
-    return bank;
-}
-
-// Makes the folder with its parents; tells why when it cannot.
-bool make_folder(const std::string& folder) {
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (ec || !fs::is_directory(folder, ec)) {
-        std::cerr << "cannot make the folder " << folder << ": "
-                  << (ec ? ec.message() : std::string("it is not a folder")) << "\n";
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 int batch_command(const std::vector<std::string>& args) {
@@ -219,14 +117,8 @@ int batch_command(const std::vector<std::string>& args) {
         options.summary = *a.summary;
     }
 
-    std::FILE* in = stdin;
-    if (a.input != "-") {
-        in = std::fopen(a.input.c_str(), "rb");
-        if (!in) {
-            std::cerr << "cannot read " << a.input << "\n";
-            return 1;
-        }
-    }
+    std::FILE* in = open_input(a.input);
+    if (!in) return 1;
     LineReader lines(in);
     report::BatchSource source = [&lines] { return lines.next(); };
 

@@ -1,18 +1,89 @@
 #include "cli/data_commands.h"
 
+#include "cli/command.h"
+#include "cli/plot_lines.h"
+
 #include <iostream>
+#include <optional>
 
 #include "files/files.h"
 #include "formats/xlsx_writer.h"
+#include "records/import_review.h"
 #include "records/soil_export.h"
 #include "records/soil_import.h"
 #include "store/json_form.h"
 
 namespace cli {
 
+namespace {
+
+calc::Json row_line(const records::ReviewRow& row) {
+    calc::Json line = calc::Json::object();
+    line["row"] = row.row;
+    line["status"] = records::status_text(row.status);
+    bool matched =
+        row.status == records::RowStatus::retest || row.status == records::RowStatus::same;
+    line["match"] = matched && row.match ? calc::Json(*row.match) : calc::Json(nullptr);
+    calc::Json changed = calc::Json::array();
+    if (row.status == records::RowStatus::retest)
+        for (unsigned char v : row.changed) changed.push_back(records::kSoilValues[v].name);
+    line["changed"] = std::move(changed);
+    calc::Json problems = calc::Json::array();
+    for (const records::RowProblem& problem : row.problems)
+        problems.push_back(
+            {{"field", problem.field}, {"text", problem.text}, {"reason", problem.reason}});
+    line["problems"] = std::move(problems);
+    return line;
+}
+
+// import FILE --check [--bank FILE]
+int check_import(const std::string& file, const std::optional<std::string>& bank_file) {
+    std::optional<calc::Json> bank;
+    if (bank_file) {
+        bank = read_bank(*bank_file);
+        if (!bank) return 1;
+    }
+    records::ImportOutcome outcome = records::read_soil_file(file);
+    if (outcome.records.empty()) {
+        std::cerr << outcome.reason << "\n";
+        return kNoRecords;
+    }
+    const calc::Json* soil = nullptr;
+    static const calc::Json no_records = calc::Json::array();
+    if (bank) {
+        auto it = bank->find("土壤养分");
+        soil = it != bank->end() && it->is_array() ? &*it : &no_records;
+    }
+    records::ImportReview review = records::review_import(std::move(outcome), soil);
+    for (const std::string& warning : review.summary.warnings) std::cerr << warning << "\n";
+    for (const records::ReviewRow& row : review.rows)
+        std::cout << row_line(row).dump(-1, ' ', false, calc::Json::error_handler_t::replace)
+                  << "\n";
+    std::cout.flush();
+    return review.counts[static_cast<std::size_t>(records::RowStatus::error)] > 0 ? kRowErrors : 0;
+}
+
+}  // namespace
+
 int import_command(const std::vector<std::string>& args) {
-    if (args.size() != 1) return 2;
-    records::ImportOutcome outcome = records::read_soil_file(args[0]);
+    std::optional<std::string> file, bank;
+    bool check = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--check") {
+            if (check) return kWrongArguments;
+            check = true;
+        } else if (args[i] == "--bank") {
+            if (bank || i + 1 >= args.size()) return kWrongArguments;
+            bank = args[++i];
+        } else if (!file) {
+            file = args[i];
+        } else {
+            return kWrongArguments;
+        }
+    }
+    if (!file || (bank && !check)) return kWrongArguments;
+    if (check) return check_import(*file, bank);
+    records::ImportOutcome outcome = records::read_soil_file(*file);
     if (outcome.records.empty()) {
         std::cerr << outcome.reason << "\n";
         return kNoRecords;

@@ -18,6 +18,8 @@
 #include "cli/charts.h"
 #include "cli/command.h"
 #include "cli/data_commands.h"
+#include "cli/summary.h"
+#include "cli/regional.h"
 #include "files/files.h"
 #include "formats/docx.h"
 #include "formats/markup.h"
@@ -120,6 +122,10 @@ int formula_command(const std::vector<std::string>& all_args) {
     }
     const calc::FormulaInput& in = std::get<calc::FormulaInput>(input);
     calc::FormulaOutcome outcome = calc::施肥配方(in, bank);
+    if (!outcome.stopped() && it != document->end())
+        if (auto position = calc::record_position(*it))
+            std::get<calc::FormulaResult>(outcome.outcome).历次化验 =
+                calc::bank_plot_tests(bank, *position);
     calc::Json out = calc::outcome_to_json(outcome);
     out["boxes"] = calc::boxes_to_json(in.boxes);
     std::cout << out.dump(2) << "\n";
@@ -223,13 +229,16 @@ const cli::Command kDocument{
 
 const cli::Command kImport{
     .name = "import",
-    .arguments = "FILE",
+    .arguments = "FILE [--check [--bank BANK_FILE]]",
     .help =
         "print the soil records read from an .xlsx, .xls, .csv or .txt file as\n"
         "JSON; exit 0 when records were read, 4 (and the reason on standard\n"
-        "error) when none\n",
+        "error) when none. With --check, one JSON line per data row instead:\n"
+        "its row, status (新地块, 复测, 相同, 有误, 存疑), the record matched in\n"
+        "the data bank of --bank, the values changed and the problems; exit 5\n"
+        "when some row is 有误\n",
     .min_arguments = 1,
-    .max_arguments = 1,
+    .max_arguments = 4,
     .run = cli::import_command,
 };
 
@@ -245,8 +254,8 @@ const cli::Command kExport{
 };
 
 // Every command, in the order the usage lists them.
-const cli::Command* const kCommands[] = {&kFormat,   &kFormula, &kBatch,
-                                         &kDocument, &kImport,  &kExport};
+const cli::Command* const kCommands[] = {&kFormat, &kFormula, &kBatch,  &cli::kRegional,
+                                         &kDocument, &kImport, &kExport, &cli::kSummary};
 
 void print_help(std::ostream& out, std::string_view help) {
     while (!help.empty()) {

@@ -43,7 +43,7 @@ std::string errno_text(int err) {
 
 }  // namespace
 
-XlsxStream::XlsxStream(std::string path) : path_(std::move(path)) {
+XlsxStream::XlsxStream(std::string path, const std::string& sheet_name) : path_(std::move(path)) {
     namespace fs = std::filesystem;
     fs::path target(path_);
     fs::path folder = target.parent_path();
@@ -64,8 +64,20 @@ XlsxStream::XlsxStream(std::string path) : path_(std::move(path)) {
         fail("无法创建工作簿。");
         return;
     }
-    sheet_ = workbook_add_worksheet(workbook_, nullptr);
+    sheet_ = workbook_add_worksheet(workbook_, sheet_name.empty() ? nullptr : sheet_name.c_str());
     if (!sheet_) fail("无法创建工作表。");
+}
+
+bool XlsxStream::add_sheet(const std::string& name) {
+    if (!failure_.empty() || finished_) return false;
+    sheet_ = workbook_add_worksheet(workbook_, name.c_str());
+    if (!sheet_) {
+        fail("无法创建工作表“" + name + "”。");
+        return false;
+    }
+    rows_ = 0;
+    full_ = false;
+    return true;
 }
 
 XlsxStream::~XlsxStream() {

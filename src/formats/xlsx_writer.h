@@ -26,7 +26,8 @@ std::string write_xlsx(const calc::Json& table, const std::string& path,
 // behind.
 class XlsxStream {
   public:
-    explicit XlsxStream(std::string path);
+    // The first sheet is named `sheet_name` (empty: "Sheet1").
+    explicit XlsxStream(std::string path, const std::string& sheet_name = {});
     ~XlsxStream();
     XlsxStream(const XlsxStream&) = delete;
     XlsxStream& operator=(const XlsxStream&) = delete;
@@ -36,13 +37,17 @@ class XlsxStream {
     // says why) or the sheet is full (full()), which leaves the rows
     // written so far to finish().
     bool add_row(const calc::Json& cells);
+    // Starts another sheet named `name` (at most 31 characters, none of
+    // []:*?/\); the rows added from now on go there. False when the
+    // workbook failed (failure() says why).
+    bool add_sheet(const std::string& name);
     // Closes the workbook and renames it over `path`. Returns "" on
     // success, else why nothing was written.
     std::string finish();
 
     const std::string& failure() const { return failure_; }
-    bool full() const { return full_; }
-    std::size_t rows() const { return rows_; }
+    bool full() const { return full_; }         // the current sheet is full
+    std::size_t rows() const { return rows_; }  // of the current sheet
     // How many rows a sheet holds.
     static std::size_t max_rows();
 

@@ -61,6 +61,27 @@ Json field_value(std::string_view text) {
     return 0;
 }
 
+ValueNote value_note(const SoilField& field, std::string_view text) {
+    if (field.kind == FieldKind::organic_matter) return ValueNote::none;
+    const auto value = calc::parse_real(text);
+    if (value) return *value < 0 ? ValueNote::negative : ValueNote::none;
+    const bool blank = text.find_first_not_of(" \t\r\n\f\v") == std::string_view::npos;
+    if (blank || field.kind == FieldKind::pH) return ValueNote::none;
+    return ValueNote::not_a_number;
+}
+
+std::string value_note_text(ValueNote note) {
+    switch (note) {
+        case ValueNote::not_a_number:
+            return "不是数字，计算时按0";
+        case ValueNote::negative:
+            return "负数，计算时按其绝对值";
+        case ValueNote::none:
+            break;
+    }
+    return "";
+}
+
 bool save_soil_data_input(store::AppState& state, std::string_view name, const Json& value) {
     state.data_change = 1;
     Json* record = record_at(state.data_bank_施肥, state.current_record_index);

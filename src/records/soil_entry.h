@@ -50,6 +50,18 @@ calc::SoilValues 获取土壤化验值(const std::string& crop,
 // this for a soil value field and the text itself for a location field.
 Json field_value(std::string_view text);
 
+// How the formula reads a soil value field's text when that is not the text
+// as it stands: a nutrient's text that is not a number counts as 0, a
+// negative nutrient value or pH as its absolute value. The window marks such
+// a field as the user types, with the note's text as its tooltip. An empty
+// field has no note; 有机质 has none (its text is read as it stands), nor has
+// a pH that is not a number (the formula sets the field to 6.0).
+enum class ValueNote { none, not_a_number, negative };
+ValueNote value_note(const SoilField& field, std::string_view text);
+
+// "不是数字，计算时按0", "负数，计算时按其绝对值", or empty for none.
+std::string value_note_text(ValueNote note);
+
 // Stores `value` under `name` in the record at the current index, raising the
 // data-changed flag. False, with the flag raised and nothing stored, when
 // there is no record at the index.

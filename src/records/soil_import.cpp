@@ -21,7 +21,7 @@ using namespace formats::reason;
 using namespace import_reason;
 }  // namespace reason
 
-Json map_rows(std::vector<Row*>& rows) {
+Json map_rows(std::vector<Row*>& rows, ImportOutcome* read) {
     Json records = Json::array();
     if (rows.empty()) return records;
     const Row& header = *rows.front();
@@ -38,6 +38,12 @@ Json map_rows(std::vector<Row*>& rows) {
                 break;
             }
         }
+    }
+
+    if (read) {
+        read->columns.clear();
+        for (const Json& name : header) read->columns.push_back(name.get<std::string>());
+        read->field_columns = column;
     }
 
     // A column that gives more than one field (a column 氮磷 gives both) is
@@ -85,10 +91,11 @@ bool all_empty(const Row& row) {
 // The rows from the column-name row on, without those in which every cell
 // is empty, each cell read as a number where it reads as one. A sheet keeps
 // its zeros; a CSV file empties them.
-Json table_records(Table& table, bool csv) {
+Json table_records(Table& table, bool csv, ImportOutcome& read) {
     std::size_t first = header_index(table);
     std::vector<Row*> rows;
     rows.reserve(table.size() - first);
+    read.rows.clear();
     for (std::size_t i = first; i < table.size(); ++i) {
         Row& row = table[i];
         if (all_empty(row)) continue;
@@ -96,16 +103,17 @@ Json table_records(Table& table, bool csv) {
             if (!csv) read_number(cell);
             if (csv ? is_empty_cell(cell) : cell.is_null()) cell = "";
         }
+        if (i > first) read.rows.push_back(i + 1);
         rows.push_back(&row);
     }
-    return map_rows(rows);
+    return map_rows(rows, &read);
 }
 
-Json csv_records(const std::string& path, const Progress& progress) {
+Json csv_records(const std::string& path, const Progress& progress, ImportOutcome& read) {
     std::string text = read_csv_text(path);
     try {
         Table table = parse_csv(text, progress);
-        return table_records(table, true);
+        return table_records(table, true, read);
     } catch (const Failure& first) {
         // Again, with the first row as the column-name row and every later
         // row taken as it is.
@@ -113,16 +121,20 @@ Json csv_records(const std::string& path, const Progress& progress) {
         if (table.empty()) throw;
         std::vector<Row*> rows;
         rows.reserve(table.size());
-        for (Row& row : table) rows.push_back(&row);
+        read.rows.clear();
+        for (Row& row : table) {
+            if (!rows.empty()) read.rows.push_back(rows.size() + 1);
+            rows.push_back(&row);
+        }
         try {
-            return map_rows(rows);
+            return map_rows(rows, &read);
         } catch (const Failure&) {
             throw first;
         }
     }
 }
 
-Json txt_records(const std::string& path) {
+Json txt_records(const std::string& path, ImportOutcome& read) {
     auto bytes = files::read_file(path);
     if (!bytes) throw Failure(reason::unreadable);
     if (!is_utf8(*bytes)) throw Failure(reason::not_utf8);
@@ -130,8 +142,17 @@ Json txt_records(const std::string& path) {
     auto value = store::parse_json(*bytes, kImportJsonDepth);
     if (!value || !value->is_array()) throw Failure(reason::not_list);
     Json records = Json::array();
-    for (Json& element : *value)
-        if (element.is_object()) records.push_back(std::move(element));
+    const auto& fields = store::soil_record_fields();
+    read.field_columns.assign(fields.size(), -1);
+    read.rows.clear();
+    for (std::size_t i = 0; i < value->size(); ++i) {
+        Json& element = (*value)[i];
+        if (!element.is_object()) continue;
+        for (std::size_t f = 0; f < fields.size(); ++f)
+            if (element.contains(fields[f])) read.field_columns[f] = 0;
+        read.rows.push_back(i + 1);
+        records.push_back(std::move(element));
+    }
     if (records.empty()) throw Failure(reason::no_objects);
     return records;
 }
@@ -160,28 +181,30 @@ ImportOutcome read_soil_file(const std::string& file_path, const formats::Progre
                 throw import::Failure(import::reason::kind);
             case import::Kind::xlsx: {
                 import::Table table = import::read_xlsx(path, progress);
-                outcome.records = import::table_records(table, false);
+                outcome.sheet = true;
+                outcome.records = import::table_records(table, false, outcome);
                 break;
             }
             case import::Kind::xls: {
                 import::Table table = import::read_xls(path, progress);
-                outcome.records = import::table_records(table, false);
+                outcome.sheet = true;
+                outcome.records = import::table_records(table, false, outcome);
                 break;
             }
             case import::Kind::csv:
-                outcome.records = import::csv_records(path, progress);
+                outcome.records = import::csv_records(path, progress, outcome);
                 break;
             case import::Kind::txt:
-                outcome.records = import::txt_records(path);
+                outcome.records = import::txt_records(path, outcome);
                 break;
         }
         if (outcome.records.empty()) outcome.reason = import::reason::no_rows;
     } catch (const import::Failure& failure) {
-        outcome.records = calc::Json::array();
+        outcome = ImportOutcome{};
         outcome.reason = failure.what();
     } catch (const std::exception&) {
         // Out of memory, or a library's own failure: nothing is imported.
-        outcome.records = calc::Json::array();
+        outcome = ImportOutcome{};
         outcome.reason = import::reason::unreadable;
     }
     return outcome;
@@ -203,7 +226,7 @@ calc::Json data_list_to_line_dict(const calc::Json& rows) {
     std::vector<import::Row*> pointers;
     pointers.reserve(table.size());
     for (import::Row& row : table) pointers.push_back(&row);
-    return import::map_rows(pointers);
+    return import::map_rows(pointers, nullptr);
 }
 
 calc::Json csv_to_list(const std::string& csv_file) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "calc/json.h"
 #include "formats/progress.h"
@@ -33,6 +34,17 @@ inline constexpr std::size_t kImportJsonDepth = 16;
 struct ImportOutcome {
     calc::Json records = calc::Json::array();  // the soil records read, maybe none
     std::string reason;  // when there are none: a short sentence for the user saying why
+    // How the file was read, for those who check it before storing.
+    // For each record its row number as the file shows it: the sheet's row,
+    // the CSV file's record (from 1, the column-name row counted), or the
+    // position in a ".txt" list (from 1).
+    std::vector<std::size_t> rows;
+    // The column-name row's texts; none for a ".txt" list.
+    std::vector<std::string> columns;
+    // For each of the 26 soil record fields, the column it was taken from,
+    // or -1; for a ".txt" list, 0 for a field that some record has.
+    std::vector<std::ptrdiff_t> field_columns;
+    bool sheet = false;  // the file is a workbook: columns are lettered
 };
 
 // Reads a file of any of the four kinds, chosen by the first of ".xlsx",

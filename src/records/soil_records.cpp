@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "calc/json_access.h"
 #include "calc/numbers.h"
+#include "calc/plot_history.h"
 #include "records/soil_fields.h"
 
 namespace records {
@@ -158,6 +160,17 @@ ShownRecord record_to_show(store::AppState& state, std::int64_t requested) {
     state.current_record_index = shown.index;
     shown.counter = counter_text(shown.index, count);
     return shown;
+}
+
+std::string test_number_text(const store::AppState& state) {
+    const Json* list = calc::member(state.data_bank_施肥, "土壤养分");
+    if (!list || !list->is_array() || state.current_record_index < 0) return {};
+    auto index = static_cast<std::size_t>(state.current_record_index);
+    std::vector<std::size_t> tests = calc::plot_history(*list, index);
+    if (tests.size() < 2) return {};
+    auto position = std::find(tests.begin(), tests.end(), index) - tests.begin();
+    return "第" + std::to_string(position + 1) + "次化验（共" + std::to_string(tests.size()) +
+           "次）";
 }
 
 }  // namespace records

@@ -81,4 +81,8 @@ struct ShownRecord {
 };
 ShownRecord record_to_show(store::AppState& state, std::int64_t requested);
 
+// "第2次化验（共3次）" for the record at the current index when other records
+// share its place (its tests counted in list order); empty otherwise.
+std::string test_number_text(const store::AppState& state);
+
 }  // namespace records

@@ -70,6 +70,7 @@ using Writes = std::vector<std::pair<std::filesystem::path, std::string>>;
 // NOLINTNEXTLINE(bugprone-exception-escape): the JSON value's moves assert their invariant
 struct Work {
     Json id;
+    Json object;  // the input object as read, for on_outcome
     std::optional<calc::FormulaInput> input;
     std::optional<calc::FormulaOutcome> outcome;
     std::string unusable;
@@ -90,6 +91,9 @@ class Batch {
           names_(options.documents.size()) {
         const Json* records = calc::member(bank, "土壤养分");
         records_ = records && records->is_array() ? records : nullptr;
+        // The reports list each plot's other tests: its place looked up once.
+        if (records_ && !options.documents.empty())
+            places_ = std::make_unique<calc::PlaceIndex>(*records_);
     }
 
     BatchTotals run() {
@@ -202,16 +206,21 @@ class Batch {
         if (const Json* id = calc::member(*input, "id")) w.id = *id;
 
         // A soil record given by its position in the shared data bank.
+        const std::optional<std::size_t> record_at = calc::record_position(*input);
         Json with_soil;
-        if (!calc::member(*input, "soil") && records_) {
-            const Json* position = calc::member(*input, "record");
-            if (position && position->is_number_integer() && position->get<long long>() >= 0 &&
-                position->get<long long>() < static_cast<long long>(records_->size())) {
+        if (record_at && records_ && *record_at < records_->size()) {
+            with_soil = *input;
+            with_soil["soil"] = (*records_)[*record_at];
+            input = &with_soil;
+        }
+        if (options_.adjust_input) {
+            if (input != &with_soil) {
                 with_soil = *input;
-                with_soil["soil"] = (*records_)[position->get<std::size_t>()];
                 input = &with_soil;
             }
+            options_.adjust_input(with_soil);
         }
+        if (options_.on_outcome) w.object = *input;
         auto read = calc::formula_input_from_json(*input, bank);
         if (auto* error = std::get_if<std::string>(&read)) {
             w.unusable = std::move(*error);
@@ -220,8 +229,10 @@ class Batch {
         w.input = std::move(std::get<calc::FormulaInput>(read));
         w.outcome = calc::施肥配方(*w.input, bank);
         if (!w.outcome->stopped()) {
-            // As the data bank given had it, whatever earlier plots added.
             auto& result = std::get<calc::FormulaResult>(w.outcome->outcome);
+            if (record_at && places_ && *record_at < records_->size())
+                result.历次化验 = calc::plot_tests(*places_, *records_, *record_at);
+            // As the data bank given had it, whatever earlier plots added.
             auto key = std::pair(result.作物, w.input->肥料形态);
             auto found = technique_missing.find(key);
             if (found == technique_missing.end()) {
@@ -292,6 +303,8 @@ class Batch {
     void commit_one(std::size_t index, Work& w, Writes& writes) {
         try {
             if (options_.on_line) options_.on_line(w.line);
+            if (options_.on_outcome && w.input && w.outcome)
+                options_.on_outcome(index + 1, w.object, *w.input, *w.outcome);
             if (!w.outcome) {
                 ++totals_.unusable;
                 if (options_.on_unusable) options_.on_unusable(index + 1, w.unusable);
@@ -337,6 +350,7 @@ class Batch {
 
     const Json& bank_;
     const Json* records_ = nullptr;
+    std::unique_ptr<calc::PlaceIndex> places_;
     const BatchSource& source_;
     const BatchOptions& options_;
     BatchControl* control_;

@@ -56,6 +56,15 @@ struct BatchOptions {
     // line break), and for an unusable plot its position (from 1) and why.
     std::function<void(std::string_view line)> on_line;
     std::function<void(std::size_t position, const std::string& reason)> on_unusable;
+    // Changes each input object (with its soil record in "soil" when it
+    // named one by "record") before it is read; called on the worker threads.
+    std::function<void(calc::Json& input)> adjust_input;
+    // Called in input order, one plot at a time, for each plot whose input
+    // could be read: its position (from 1), the input object as read, the
+    // input and the outcome.
+    std::function<void(std::size_t position, const calc::Json& object,
+                       const calc::FormulaInput& input, const calc::FormulaOutcome& outcome)>
+        on_outcome;
 };
 
 // Shared with the thread that watches the batch.

@@ -96,7 +96,7 @@ std::string cost_text(const calc::FarmerCard& card) {
 }  // namespace
 
 std::string card_file_name(const calc::FarmerCard& card) {
-    return file_name_safe(card.作物 + "施肥明白卡(" + card.地点 + ").docx");
+    return file_name_safe(card.作物 + "施肥明白卡(" + location_in_name(card.地点) + ").docx");
 }
 
 docx::Document card_document(const calc::FarmerCard& card, const ReportStamp& stamp) {
@@ -113,6 +113,9 @@ docx::Document card_document(const calc::FarmerCard& card, const ReportStamp& st
                                               calc::card_amount(card.目标产量) + "公斤/亩（" +
                                               jin(card.目标产量) + "）",
                                           kSong, kLineSize)));
+    if (!card.空值.empty())
+        doc.body.push_back(
+            paragraph(font_run(calc::blank_values_line(card.空值), kSong, kNoteSize)));
     doc.body.push_back(amounts_table(card));
 
     const bool liquid = std::any_of(card.lines.begin(), card.lines.end(),

@@ -28,6 +28,25 @@ formats::docx::Run plain_run(std::string text, std::optional<bool> bold) {
     return run;
 }
 
+formats::docx::Document titled_document(const std::string& title, const std::string& app_name,
+                                        const std::string& version_number) {
+    formats::docx::Document doc;
+    doc.title = title;
+    doc.creator = app_name;
+
+    formats::docx::Paragraph header;
+    header.style = formats::docx::kHeader;
+    header.runs.push_back(plain_run("\t" + app_name + version_number));
+    doc.header.push_back(std::move(header));
+
+    formats::docx::Paragraph title_paragraph;
+    title_paragraph.style = formats::docx::kTitle;
+    title_paragraph.align = formats::docx::Align::center;
+    title_paragraph.runs.push_back(plain_run(title, true));
+    doc.body.push_back(std::move(title_paragraph));
+    return doc;
+}
+
 formats::docx::Paragraph heading(const std::string& text, const char* style, double size_pt,
                                  formats::docx::Align align) {
     formats::docx::Paragraph p;

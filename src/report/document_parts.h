@@ -30,6 +30,11 @@ formats::docx::Paragraph heading(const std::string& text, const char* style, dou
 formats::docx::Paragraph paragraph(formats::docx::Run run,
                                    formats::docx::Align align = formats::docx::Align::unset);
 
+// A document of the program's: its title and creator, the header
+// "\t{app_name}{version_number}" and the title centred at the top of the body.
+formats::docx::Document titled_document(const std::string& title, const std::string& app_name,
+                                        const std::string& version_number);
+
 // A table cell with one centred paragraph of one run, centred vertically.
 formats::docx::Cell cell(formats::docx::Run run);
 

@@ -129,6 +129,8 @@ ReportInput report_input(const calc::FormulaResult& result) {
     input.作物名称 = result.作物;
     if (!result.施用肥料.empty()) input.肥料成本 = result.肥料成本;
     if (!result.土壤状况.bars.empty()) input.土壤状况 = result.土壤状况;
+    input.空值 = result.空值;
+    input.历次化验 = result.历次化验;
     return input;
 }
 
@@ -181,27 +183,19 @@ std::string file_name_safe(std::string_view name) {
     return out;
 }
 
+std::string location_in_name(const std::string& 地点) {
+    const bool blank = 地点.find_first_not_of(" \t\r\n") == std::string::npos;
+    return blank ? "未填地点" : 地点;
+}
+
 std::string report_file_name(const ReportInput& input) {
-    return file_name_safe(report_title(input.作物名称, input.button_index) + "(" + input.地点 +
-                          ").docx");
+    return file_name_safe(report_title(input.作物名称, input.button_index) + "(" +
+                          location_in_name(input.地点) + ").docx");
 }
 
 formats::docx::Document report_document(ReportInput& input, const ReportStamp& stamp) {
-    formats::docx::Document doc;
-    std::string title = report_title(input.作物名称, input.button_index);
-    doc.title = title;
-    doc.creator = stamp.app_name;
-
-    formats::docx::Paragraph header;
-    header.style = formats::docx::kHeader;
-    header.runs.push_back(plain_run("\t" + stamp.app_name + stamp.version_number));
-    doc.header.push_back(std::move(header));
-
-    formats::docx::Paragraph title_paragraph;
-    title_paragraph.style = formats::docx::kTitle;
-    title_paragraph.align = formats::docx::Align::center;
-    title_paragraph.runs.push_back(plain_run(title, true));
-    doc.body.push_back(std::move(title_paragraph));
+    formats::docx::Document doc = titled_document(report_title(input.作物名称, input.button_index),
+                                                  stamp.app_name, stamp.version_number);
 
     doc.body.push_back(section_heading("一、肥料配方表", formats::docx::Align::left));
 
@@ -212,10 +206,13 @@ formats::docx::Document report_document(ReportInput& input, const ReportStamp& s
                                       "公斤/亩)\n地点：" + input.地点,
                                   false));
     doc.body.push_back(std::move(yield));
+    if (!input.空值.empty())
+        doc.body.push_back(paragraph(song_run(calc::blank_values_line(input.空值), false)));
 
     doc.body.push_back(formula_table(input));
     if (input.肥料成本) append_cost_section(doc.body, *input.肥料成本);
     if (input.土壤状况) append_soil_section(doc.body, *input.土壤状况);
+    if (input.历次化验) append_history_section(doc.body, *input.历次化验);
 
     doc.body.push_back(section_heading("二、施肥方法", formats::docx::Align::unset));
     formats::docx::Paragraph method;

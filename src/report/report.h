@@ -14,6 +14,7 @@
 
 #include "calc/formula.h"
 #include "formats/docx.h"
+#include "report/history.h"
 
 namespace report {
 
@@ -38,6 +39,12 @@ struct ReportInput {
     // The soil against the crop's critical values ("土壤养分状况"), a chart
     // after the cost; none without a value.
     std::optional<calc::SoilStatus> 土壤状况;
+    // The nutrient values taken as 0 because they were blank: one line
+    // above the table (calc::blank_values_line) when there are any.
+    std::vector<std::string> 空值;
+    // The plot's earlier and later tests in the data bank ("本地块历次化验"),
+    // a table after the soil chart; none for a plot tested once.
+    std::optional<calc::PlotTests> 历次化验;
 };
 
 // The report of a completed formula: its location, its table (the header row
@@ -63,6 +70,10 @@ std::string report_title(const std::string& 作物名称, int button_index);
 // of its folder or that a file name cannot hold on Linux or Windows:
 // / \ : * ? " < > | and the control characters.
 std::string file_name_safe(std::string_view name);
+
+// The location as a file name shows it: "未填地点" for a record with no
+// place.
+std::string location_in_name(const std::string& 地点);
 
 // "{title}({location}).docx", made safe as a file name.
 std::string report_file_name(const ReportInput& input);

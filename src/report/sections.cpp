@@ -47,8 +47,8 @@ void append_cost_section(std::vector<docx::Block>& body, const calc::FormulaCost
         note += "，未计入成本。";
     }
     note +=
-        "单价取自肥料数据库，可在设置窗口的“价格(元)”中按当地价格修改（固态肥元/公斤，液态肥元/"
-        "升）。";
+        "单价取自肥料数据库，可在设置窗口的“价格”中按当地价格修改（固态肥元/公斤，液态肥元/升）"
+        "。";
     body.push_back(paragraph(song_run(note, false)));
 }
 

@@ -26,7 +26,7 @@ constexpr int kValueWidth = 330;  // room for the value after the longest bar
 constexpr int kTop = 100;         // the legend and the axis' labels
 constexpr int kPitch = 50;
 constexpr int kBarHeight = 34;
-constexpr int kBottom = 30;
+constexpr int kBottom = 40;  // the label at the foot of the critical value
 constexpr double kMostShare = 3.0;
 
 QString q(const std::string& text) {
@@ -97,7 +97,9 @@ formats::docx::Picture soil_chart_picture(const calc::SoilStatus& status) {
         x = legend(painter, x, 12, kShortColour, QStringLiteral("不高于临界值"));
         legend(painter, x, 12, kEnoughColour, QStringLiteral("高于临界值"));
 
-        // The axis: 0 %, every half up to its end, the critical value bold.
+        // The axis: 0 %, every half up to its end, each share centred over
+        // its mark; the critical value bold, named at its foot below the
+        // bars, where no other label is.
         const int top = g.first_row - 12;
         const int bottom = g.bar_top(status.bars.size()) - (g.row_pitch - g.bar_height) + 12;
         painter.setFont(chart_font(26));
@@ -108,9 +110,12 @@ formats::docx::Picture soil_chart_picture(const calc::SoilStatus& status) {
                                 critical ? Qt::SolidLine : Qt::DashLine));
             if (!critical) painter.drawLine(ax, top, ax, bottom);
             painter.setPen(Qt::black);
-            const QString text = critical ? QStringLiteral("临界值 100%") : percent(share);
-            painter.drawText(QRect(ax - 150, top - 44, 300, 40), Qt::AlignCenter, text);
+            painter.setFont(chart_font(26, critical));
+            painter.drawText(QRect(ax - 150, top - 44, 300, 40), Qt::AlignCenter, percent(share));
         }
+        painter.setFont(chart_font(26, true));
+        painter.drawText(QRect(g.x_of(1) - 150, bottom + 2, 300, 34),
+                         Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("临界值"));
 
         // The bars, the critical value over them, then the label before and
         // the value after each bar on a white ground.

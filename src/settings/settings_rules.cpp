@@ -150,6 +150,10 @@ std::string price_text(const Json& bank, const std::string& type, const std::str
     return price && price->is_number() ? calc::field_text(*price) : std::string();
 }
 
+std::string price_unit(const std::string& type, const std::string& name) {
+    return calc::priced_per_litre(type, name) ? "元/升" : "元/公斤";
+}
+
 PriceStored store_price(AppState& state, const std::string& type, const std::string& name,
                         std::string_view text) {
     std::string_view trimmed = text;

@@ -79,10 +79,16 @@ void store_acidity(AppState& state, const std::string& type, const std::string& 
 // in its shortest form, or empty when the entry has none.
 std::string price_text(const Json& bank, const std::string& type, const std::string& name);
 
+// The unit of the price of `name` in the catalogue `type`: "元/升" in the
+// catalogue of the liquid form ("克/升"), except for the pH-lowering agent,
+// weighed in kg in every form (calc::priced_per_litre); "元/公斤" otherwise.
+std::string price_unit(const std::string& type, const std::string& name);
+
 enum class PriceStored { stored, removed, unchanged, refused };
 
 // Stores the text of the price field as the fertilizer's "价格" (元 per kg in
-// "百分比(%)", per litre in "克/升"), as a content text is stored: a number of
+// "百分比(%)", per litre in "克/升" except for the pH-lowering agent, per kg
+// there too: calc::priced_per_litre), as a content text is stored: a number of
 // at least 0 is stored as a real, making the entry (with an empty content
 // map) when the catalogue lacks the name; blank text removes the key. The
 // flag is raised when the data bank changes. Any other text, and an entry

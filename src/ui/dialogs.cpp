@@ -2,11 +2,17 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QUrl>
+#include <QVBoxLayout>
 
 #include "ui/opening.h"
 
@@ -85,6 +91,38 @@ std::optional<std::string> QtDialogs::choose_open_file(const std::string& title,
     return file.toStdString();
 }
 
+std::optional<std::vector<std::string>> QtDialogs::fill_in(const std::string& title,
+                                                           const std::string& text,
+                                                           const std::vector<Field>& fields) {
+    QDialog dialog(QApplication::activeWindow());
+    dialog.setWindowTitle(q(title));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* label = new QLabel(q(text));
+    label->setWordWrap(true);
+    layout->addWidget(label);
+    auto* form = new QFormLayout;
+    std::vector<QLineEdit*> edits;
+    for (const auto& [name, start] : fields) {
+        edits.push_back(new QLineEdit(q(start)));
+        form->addRow(q(name), edits.back());
+    }
+    layout->addLayout(form);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    std::vector<std::string> texts;
+    for (QLineEdit* edit : edits) texts.push_back(edit->text().toStdString());
+    return texts;
+}
+
+bool QtDialogs::run(QDialog& window) {
+    return window.exec() == QDialog::Accepted;
+}
+
 bool QtOpener::open(const std::string& path) {
     QFileInfo info(q(path));
     if (!info.exists()) return false;
@@ -140,6 +178,26 @@ std::optional<std::string> ScriptedDialogs::choose_open_file(const std::string& 
     auto file = files.front();
     files.pop_front();
     return file;
+}
+
+std::optional<std::vector<std::string>> ScriptedDialogs::fill_in(
+    const std::string& title, const std::string& text, const std::vector<Field>& /*fields*/) {
+    shown.push_back({"form", title, text});
+    if (forms.empty()) return std::nullopt;
+    auto texts = forms.front();
+    forms.pop_front();
+    return texts;
+}
+
+bool ScriptedDialogs::run(QDialog& window) {
+    shown.push_back({"window", window.windowTitle().toStdString(), ""});
+    if (windows.empty()) return false;
+    auto act = std::move(windows.front());
+    windows.pop_front();
+    window.show();
+    bool accepted = act(window);
+    window.hide();
+    return accepted;
 }
 
 size_t ScriptedDialogs::count(const std::string& kind) const {

@@ -3,11 +3,15 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "store/messages.h"
+
+class QDialog;
 
 namespace ui {
 
@@ -29,6 +33,16 @@ class Dialogs {
     virtual std::optional<std::string> choose_open_file(const std::string& title,
                                                         const std::string& start_folder,
                                                         const std::string& filter) = 0;
+    // A small form: `text` above a text field for each of `fields` (its
+    // label and the text it starts with). The texts as the user left them,
+    // no value when the user cancels.
+    using Field = std::pair<std::string, std::string>;
+    virtual std::optional<std::vector<std::string>> fill_in(const std::string& title,
+                                                            const std::string& text,
+                                                            const std::vector<Field>& fields) = 0;
+    // One of the program's own windows, modal: true when the user accepts
+    // it ("导入"), false when it is cancelled or closed.
+    virtual bool run(QDialog& window) = 0;
 
     void show(const store::Message& message);
     void show(const store::Messages& messages);
@@ -56,6 +70,10 @@ class QtDialogs final : public Dialogs {
     std::optional<std::string> choose_open_file(const std::string& title,
                                                 const std::string& start_folder,
                                                 const std::string& filter) override;
+    std::optional<std::vector<std::string>> fill_in(const std::string& title,
+                                                    const std::string& text,
+                                                    const std::vector<Field>& fields) override;
+    bool run(QDialog& window) override;
 };
 
 class QtOpener final : public Opener {
@@ -67,7 +85,8 @@ class QtOpener final : public Opener {
 class ScriptedDialogs final : public Dialogs {
   public:
     struct Shown {
-        // "information", "warning", "error", "question", "choice", "folder", "file"
+        // "information", "warning", "error", "question", "choice", "folder", "file",
+        // "form", "window" (with the window's title)
         std::string kind;
         std::string title;
         std::string text;
@@ -77,6 +96,12 @@ class ScriptedDialogs final : public Dialogs {
     std::deque<std::optional<int>> choices;          // choices; empty -> cancel
     std::deque<std::optional<std::string>> folders;  // folder choosers; empty -> cancel
     std::deque<std::optional<std::string>> files;    // file choosers; empty -> cancel
+    // Forms ("form"): the texts entered; empty -> cancel.
+    std::deque<std::optional<std::vector<std::string>>> forms;
+    // The program's windows: each is handed the window, shown offscreen,
+    // acts on it as a user would and answers accept (true) or cancel;
+    // empty -> cancel.
+    std::deque<std::function<bool(QDialog&)>> windows;
 
     void information(const std::string& title, const std::string& text) override;
     void warning(const std::string& title, const std::string& text) override;
@@ -89,6 +114,10 @@ class ScriptedDialogs final : public Dialogs {
     std::optional<std::string> choose_open_file(const std::string& title,
                                                 const std::string& start_folder,
                                                 const std::string& filter) override;
+    std::optional<std::vector<std::string>> fill_in(const std::string& title,
+                                                    const std::string& text,
+                                                    const std::vector<Field>& fields) override;
+    bool run(QDialog& window) override;
 
     // How many messages of a kind were shown.
     size_t count(const std::string& kind) const;

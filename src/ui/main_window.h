@@ -8,6 +8,8 @@
 //   main_window_locations.cpp   location lists: narrowing, jumping, new places
 //   main_window_data.cpp        import and export of soil records
 //   main_window_batch.cpp       the formula for every plot of the location filter
+//   main_window_summary.cpp     the soil statistics of the location filter's plots
+//   main_window_regional.cpp    regional grades for the plots of the location filter
 //   main_window_backup.cpp      backups, restore and clearing the records
 #pragma once
 
@@ -54,6 +56,11 @@ class 功能窗体类 : public QWidget {
     };
 
     功能窗体类(const std::string& crop, QWidget* host, Services services);
+
+    // The smallest size of the window that holds it (its host), at which
+    // every field and label is still readable.
+    static constexpr int kMinimumWidth = 860;
+    static constexpr int kMinimumHeight = 560;
 
     // --- layout (main_window_layout.cpp)
     void title_label_configure(int width);
@@ -109,6 +116,13 @@ class 功能窗体类 : public QWidget {
     // --- many plots at once (main_window_batch.cpp)
     void 批量配方();
 
+    // --- the soil statistics (main_window_summary.cpp)
+    // Asks for the grouping level and a folder, writes the report and the
+    // workbook of the location filter's plots there and opens the report.
+    void 养分统计();
+    // --- regional grades for the plots of the location filter (main_window_regional.cpp)
+    void 区域配方();
+
     // --- the farmer's card (main_window_card.cpp)
     // Writes the card of the last completed formula into the folder its
     // report went to (asking for one when none was chosen) and opens it.
@@ -132,6 +146,8 @@ class 功能窗体类 : public QWidget {
     const std::vector<std::string>& soil_field_names() const { return soil_order_; }
     QComboBox* location_field(int level) const { return 位置_[static_cast<size_t>(level)]; }
     QLineEdit* 当前记录() const { return 当前记录_; }
+    // "第2次化验（共3次）" beside the counter; empty for a plot tested once.
+    QLabel* 历次化验() const { return 历次化验_; }
     QLabel* title_soft() const { return title_soft_; }
     QMenuBar* menu() const { return menu_; }
     QPushButton* button(const std::string& text) const;
@@ -150,6 +166,8 @@ class 功能窗体类 : public QWidget {
     void set_tab_order();
     void bind_events();
     void focus_target_yield();
+    // The counter's companion: which test of its plot the record shown is.
+    void show_test_number();
     // fields
     calc::Boxes read_boxes() const;
     void show_boxes(const calc::Boxes& boxes);
@@ -160,6 +178,11 @@ class 功能窗体类 : public QWidget {
     void show_soil_text(const std::string& field, const QString& text);
     void show_location_text(int level, const QString& text);
     void set_red(QLineEdit* field, bool red);
+    // The mark of a soil value field whose text the formula reads otherwise
+    // than it stands (records::value_note): at every change of its text, and
+    // for all of them when the mode changes.
+    void mark_reading(const std::string& field);
+    void mark_readings();
     // records
     void show_soil_values(const calc::Json& record);
     void refresh_soil_fields();
@@ -188,6 +211,7 @@ class 功能窗体类 : public QWidget {
     std::map<std::string, FieldEvents*> soil_events_;
     std::array<FieldEvents*, 7> location_events_{};
     QLineEdit* 当前记录_ = nullptr;
+    QLabel* 历次化验_ = nullptr;
     std::vector<QPushButton*> nav_buttons_;
     std::vector<QWidget*> creation_order_;
 
@@ -201,6 +225,7 @@ class 功能窗体类 : public QWidget {
     int title_font_size_ = 0;
     std::optional<calc::FarmerCard> last_card_;  // of the last completed formula
     std::optional<std::string> report_folder_;   // where the last report was saved
+    std::optional<std::string> batch_folder_;    // where the last batch was saved
 };
 
 }  // namespace ui

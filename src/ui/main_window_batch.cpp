@@ -53,18 +53,23 @@ std::string failures_text(const report::BatchTotals& totals) {
 }  // namespace
 
 void 功能窗体类::批量配方() {
-    std::optional<int> button = services_.dialogs.choose(
-        kTitle, "为当前地点筛选中的每个地块计算哪一种配方？", {"精准配方", "快捷配方"});
-    if (!button) return;
     const calc::Json& bank = state_.data_bank_施肥;
     const std::vector<std::size_t> positions = records::filtered_records(bank, location_filter_);
     if (positions.empty()) {
         services_.dialogs.information(kTitle, "当前的地点筛选中没有土壤记录。");
         return;
     }
+    std::optional<int> button = services_.dialogs.choose(
+        kTitle, "为当前筛选的" + std::to_string(positions.size()) + "个地块计算哪一种配方？",
+        {"精准配方", "快捷配方"});
+    if (!button) return;
+    // The chooser starts where the last batch went, else where the last
+    // report went.
+    const std::optional<std::string>& last = batch_folder_ ? batch_folder_ : report_folder_;
     std::optional<std::string> folder = services_.dialogs.choose_folder(
-        "选择保存批量配方文件夹", report_start_folder(services_.home.string()));
+        "选择保存批量配方文件夹", last ? *last : report_start_folder(services_.home.string()));
     if (!folder) return;
+    batch_folder_ = folder;
 
     // The workers read copies: the window's data bank stays the window's.
     calc::Json snapshot = calc::Json::object();
@@ -122,7 +127,7 @@ void 功能窗体类::批量配方() {
     services_.dialogs.information(
         kTitle, counts_text(totals, positions.size()) + "\n文件保存在：" + *folder);
     if (totals.failed > 0) services_.dialogs.error(kTitle, failures_text(totals));
-    open_written(services_.dialogs, services_.opener, *folder, "批量配方的文件", "打开文件夹错误");
+    open_written(services_.dialogs, services_.opener, *folder, "批量配方的文件");
 }
 
 }  // namespace ui

@@ -2,15 +2,26 @@
 #include <filesystem>
 
 #include "formats/xlsx_writer.h"
-#include "records/record_import.h"
+#include "records/import_review.h"
 #include "records/soil_export.h"
 #include "records/soil_import.h"
 #include "store/data_bank.h"
+#include "ui/import_review_window.h"
 #include "ui/main_window.h"
 #include "ui/opening.h"
 #include "ui/progress_view.h"
 
 namespace ui {
+
+namespace {
+
+// The file's name, without the line breaks a chooser may leave.
+std::string file_label(std::string path) {
+    while (!path.empty() && (path.back() == '\n' || path.back() == '\r')) path.pop_back();
+    return std::filesystem::path(path).filename().string();
+}
+
+}  // namespace
 
 void 功能窗体类::导入数据() {
     std::optional<std::string> file = services_.dialogs.choose_open_file(
@@ -26,13 +37,26 @@ void 功能窗体类::导入数据() {
         services_.dialogs.information("导入数据", "没有导入任何记录：" + outcome.reason);
         return;
     }
-    // The last record becomes current, also when every record was there
-    // already: the window shows it before anything else can act on it.
-    std::size_t added = records::renew_data(state_, outcome.records);
-    combo_value_init();
-    show_record(state_.current_record_index);
-    if (added == 0)
-        services_.dialogs.information("导入数据", "文件中的记录都已在数据库中，没有新增记录。");
+    // Nothing is stored before the user has seen every row and chosen.
+    static const calc::Json no_records = calc::Json::array();
+    const calc::Json* list = &no_records;
+    if (state_.data_bank_施肥.is_object())
+        if (auto it = state_.data_bank_施肥.find("土壤养分");
+            it != state_.data_bank_施肥.end() && it->is_array())
+            list = &*it;
+    records::ImportReview review = records::review_import(std::move(outcome), list);
+    records::ImportChoices choices = records::default_choices(review);
+    {
+        ImportReviewWindow review_window(review, choices, *list,
+                                         QString::fromStdString(file_label(*file)), window());
+        if (!services_.dialogs.run(review_window)) return;
+    }
+    records::ImportCounts counts = records::store_import(state_, review, choices);
+    if (counts.added + counts.updated > 0) {
+        combo_value_init();
+        show_record(state_.current_record_index);
+    }
+    services_.dialogs.information("导入数据", "导入完成：" + records::import_message(counts));
 }
 
 void 功能窗体类::导出数据() {
@@ -61,7 +85,7 @@ void 功能窗体类::导出数据() {
             "打开文件错误", "耕地参数表无法保存：\n" + path + "\n原因：" + reason_text(failure));
         return;
     }
-    open_written(services_.dialogs, services_.opener, path, "耕地参数表", "打开文件错误");
+    open_written(services_.dialogs, services_.opener, path, "耕地参数表");
 }
 
 }  // namespace ui

@@ -1,6 +1,7 @@
 // Main working window: typing soil values and places, the red marks, and the
 // critical values of threshold mode.
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QStyle>
 
@@ -37,6 +38,32 @@ void 功能窗体类::set_red(QLineEdit* field, bool red) {
     field->style()->unpolish(field);
     field->style()->polish(field);
     field->update();
+}
+
+// The note is a property too, which the style sheet turns into a yellow
+// ground with an orange frame: a mark apart from the red text of a value at
+// or below its critical value. Threshold mode shows critical values, which
+// the formula does not read: no notes there.
+void 功能窗体类::mark_reading(const std::string& field) {
+    QLineEdit* entry = soil_field(field);
+    const records::SoilField* definition = records::find_soil_field(crop_, field);
+    if (!entry || !definition) return;
+    const records::ValueNote note =
+        threshold_ == 1 ? records::ValueNote::none
+                        : records::value_note(*definition, entry->text().toStdString());
+    const char* mark = note == records::ValueNote::not_a_number ? "not_a_number"
+                       : note == records::ValueNote::negative   ? "negative"
+                                                                : "";
+    entry->setToolTip(q(records::value_note_text(note)));
+    if (entry->property("note").toString() == QLatin1String(mark)) return;
+    entry->setProperty("note", QString::fromLatin1(mark));
+    entry->style()->unpolish(entry);
+    entry->style()->polish(entry);
+    entry->update();
+}
+
+void 功能窗体类::mark_readings() {
+    for (const std::string& field : soil_order_) mark_reading(field);
 }
 
 // After an export the current record's soil values may be written anew
@@ -104,8 +131,9 @@ void 功能窗体类::location_focus_in(int level) {
 
 void 功能窗体类::location_changed(int level) {
     auto k = static_cast<size_t>(level);
-    records::location_field_out(state_, records::kLocationFields[k], text_of(位置_[k]),
-                                location_events_[k]->edited());
+    bool edited = location_events_[k]->edited();
+    records::location_field_out(state_, records::kLocationFields[k], text_of(位置_[k]), edited);
+    if (edited && threshold_ == 0) show_test_number();
 }
 
 // ---- critical values
@@ -126,7 +154,9 @@ void 功能窗体类::threshold_show() {
         show_soil_text(soil_order_[i], q((*values)[i]));
         set_red(soil_[soil_order_[i]], true);
     }
+    mark_readings();
     当前记录_->clear();
+    历次化验_->clear();
 }
 
 }  // namespace ui

@@ -45,9 +45,13 @@ void 功能窗体类::施肥配方(int button_index, const std::string& 作物, 
         const calc::FormulaStop& stop = outcome.stop();
         services_.dialogs.warning(stop.title, stop.text);
         if (stop.focus == "目标产量") 目标产量_->setFocus();
+        if (QLineEdit* field = soil_field(stop.focus)) field->setFocus();
         return;
     }
-    const calc::FormulaResult& result = outcome.result();
+    auto& result = std::get<calc::FormulaResult>(outcome.outcome);
+    if (state_.current_record_index >= 0)
+        result.历次化验 = calc::bank_plot_tests(
+            state_.data_bank_施肥, static_cast<std::size_t>(state_.current_record_index));
     if (result.reset_manual_choice) state_.肥料人工选择标记 = 0;
     last_card_ = calc::farmer_card(result);
     if (services_.data_to_docx)

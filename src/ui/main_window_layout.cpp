@@ -77,6 +77,9 @@ void 功能窗体类::创建窗体类元素(const std::string& crop) {
     layout->addWidget(build_total_frame(crop), 1);
     layout->addWidget(build_button_frame());
 
+    // Below this size the fonts, which follow the width, get too small to
+    // read and the fields too low to show their text whole.
+    if (QWidget* host = parentWidget()) host->setMinimumSize(kMinimumWidth, kMinimumHeight);
     if (QWidget* host = parentWidget(); host && !host->layout()) {
         auto* outer = new QVBoxLayout(host);
         outer->setContentsMargins(0, 0, 0, 0);
@@ -105,7 +108,9 @@ void 功能窗体类::build_menu() {
     menu_->addAction(QStringLiteral("导入数据"), [this] { 导入数据(); });
     menu_->addAction(QStringLiteral("导出数据"), [this] { 导出数据(); });
     menu_->addAction(QStringLiteral("批量配方"), [this] { 批量配方(); });
+    menu_->addAction(QStringLiteral("区域配方"), [this] { 区域配方(); });
     menu_->addAction(QStringLiteral("施肥明白卡"), [this] { 施肥明白卡(); });
+    menu_->addAction(QStringLiteral("养分统计"), [this] { 养分统计(); });
     menu_->addAction(QStringLiteral("备份数据"), [this] { 备份数据(); });
     menu_->addAction(QStringLiteral("还原数据"), [this] { 还原数据(); });
     menu_->addAction(QStringLiteral("清空数据"), [this] { 清空数据(); });
@@ -126,9 +131,11 @@ QWidget* 功能窗体类::build_first_frame() {
         grid->addWidget(label(labels[c], frame), 0, c, Qt::AlignCenter);
         *boxes[c] = editable_combo(frame);
         (*boxes[c])->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        // Wide enough for "百分比(%)" and "0.45,0.10" at every font size.
-        (*boxes[c])->setMinimumContentsLength(9);
-        (*boxes[c])->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        // As wide as the longest choice ("百分比(%)", "0.45,0.10") in the
+        // box's font, at every font size, and never narrower than 6
+        // characters for what is typed.
+        (*boxes[c])->setMinimumContentsLength(6);
+        (*boxes[c])->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         grid->addWidget(*boxes[c], 1, c, Qt::AlignCenter);
         creation_order_.push_back(*boxes[c]);
     }
@@ -158,11 +165,14 @@ QWidget* 功能窗体类::build_total_frame(const std::string& crop) {
     grid->setContentsMargins(5, 0, 5, 0);
     grid->setVerticalSpacing(1);
     // Compact fields: at the window's first size every row must still show
-    // its text whole. A soil value field's "mark" property gives its colour.
+    // its text whole. A soil value field's "mark" property gives its colour,
+    // its "note" property the mark of a text read otherwise than it stands.
     frame->setStyleSheet(
         QStringLiteral("QComboBox, QLineEdit { padding: 0px 2px; margin: 0px; }\n"
                        "QLineEdit[mark=\"red\"] { color: red; }\n"
-                       "QLineEdit[mark=\"black\"] { color: black; }"));
+                       "QLineEdit[mark=\"black\"] { color: black; }\n"
+                       "QLineEdit[note=\"not_a_number\"], QLineEdit[note=\"negative\"] {"
+                       " background-color: #ffe28a; border: 2px solid #e07b00; }"));
 
     // Fertilizer block: label, combo box, content entry.
     struct Place {
@@ -218,6 +228,7 @@ QWidget* 功能窗体类::build_total_frame(const std::string& crop) {
         grid->addWidget(l, row, column, Qt::AlignCenter);
         QLineEdit* e = entry(frame);
         e->setText(QStringLiteral("0.0"));
+        connect(e, &QLineEdit::textChanged, this, [this, name] { mark_reading(name); });
         soil_[name] = e;
         soil_order_.push_back(name);
         grid->addWidget(e, row + 1, column);
@@ -254,6 +265,10 @@ QWidget* 功能窗体类::build_button_frame() {
             当前记录_->setTextMargins(0, 10, 0, 10);
             grid->addWidget(当前记录_, 0, c, Qt::AlignCenter);
             creation_order_.push_back(当前记录_);
+            // Which of its plot's tests the record is, for a plot tested again.
+            历次化验_ = new QLabel(frame);
+            历次化验_->setAlignment(Qt::AlignCenter);
+            grid->addWidget(历次化验_, 1, c, Qt::AlignCenter);
             continue;
         }
         auto* b = new QPushButton(QString::fromUtf8(texts[c]), frame);
@@ -316,8 +331,12 @@ void 功能窗体类::title_label_configure(int width) {
     set_label_font(title_soft_, QStringLiteral("微软雅黑"), std::max(title_font_size, 1), true);
     set_shared_fonts(QStringLiteral("微软雅黑"), std::max(font_size, 1), true,
                      QStringLiteral("宋体"), std::max(small_font_size, 1));
-    for (QComboBox* box : {目标产量_, 行穴距_, 肥料形态_, 养分含量_})
+    // The first row's boxes keep room for their longest choice in the new
+    // font; the buttons beside them give way.
+    for (QComboBox* box : {目标产量_, 行穴距_, 肥料形态_, 养分含量_}) {
         set_field_font(box, font_size);
+        box->setMinimumWidth(box->sizeHint().width());
+    }
     for (QComboBox* box : 肥料_) set_field_font(box, font_size);
     for (auto& [name, field] : soil_) set_field_font(field, font_size);
     for (QComboBox* box : 位置_) set_field_font(box, font_size);

@@ -1,6 +1,7 @@
 // Main working window: showing soil records, moving among them and reading
 // the soil values.
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -85,9 +86,15 @@ void 功能窗体类::show_record(std::int64_t record_index) {
     for (auto& [name, events] : soil_events_) events->shown();
     for (FieldEvents* events : location_events_) events->shown();
     当前记录_->setText(q(shown.counter));
+    show_test_number();
     focus_target_yield();
     threshold_ = 0;
+    mark_readings();
     肥料选择(text_of(肥料形态_), text_of(养分含量_), pH_or_6());
+}
+
+void 功能窗体类::show_test_number() {
+    历次化验_->setText(q(records::test_number_text(state_)));
 }
 
 void 功能窗体类::focus_target_yield() {

@@ -20,16 +20,21 @@
 
 class QComboBox;
 class QGridLayout;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QScrollBar;
 
 namespace ui {
 
+class FieldEvents;
+
 class 设置窗体类 : public QWidget {
   public:
     设置窗体类(const std::string& crop, const std::string& form, HookedWindow* window,
                store::AppState& state, Dialogs& dialogs);
+    // Leaving the price field stores it no more once the window goes.
+    ~设置窗体类() override;
 
     // --- layout and crop needs (settings_window.cpp)
     void configure_label_resize(int width);
@@ -67,6 +72,7 @@ class 设置窗体类 : public QWidget {
     QComboBox* type_box() const { return type_box_; }
     QLineEdit* content_field() const { return content_field_; }
     QLineEdit* price_field() const { return price_field_; }
+    QLabel* price_label() const { return price_label_; }
     QLineEdit* folder_field() const { return folder_field_; }
     QPushButton* new_path_button() const { return new_path_; }
     QScrollBar* folder_scroll() const { return folder_scroll_; }
@@ -103,7 +109,9 @@ class 设置窗体类 : public QWidget {
     QComboBox* acidity_box_ = nullptr;
     QComboBox* type_box_ = nullptr;
     QLineEdit* content_field_ = nullptr;
+    QLabel* price_label_ = nullptr;
     QLineEdit* price_field_ = nullptr;
+    FieldEvents* price_events_ = nullptr;
     std::map<std::string, QLineEdit*> fields_;  // coefficients, needs, "收获物"
 };
 

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 
 #include "calc/content_text.h"
+#include "calc/cost.h"
 #include "settings/settings_rules.h"
 #include "ui/field_events.h"
 #include "ui/settings_window.h"
@@ -33,38 +34,51 @@ void show_first_name(QComboBox* box, const std::vector<std::string>& names) {
 
 }  // namespace
 
-// The price field beside the content, stored like it on Return.
+// The price field beside the content, stored like it on Return, and when
+// the user leaves it after changing its text; its label names the unit of
+// the catalogue shown.
 void 设置窗体类::build_price_field(QGridLayout* grid, QWidget* area) {
-    auto* label = new QLabel(QStringLiteral("价格(元)"), area);
-    label->setAlignment(Qt::AlignCenter);
-    label->setMinimumWidth(8);
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    grid->addWidget(label, 0, 7);
+    price_label_ = new QLabel(QStringLiteral("价格(元/公斤)"), area);
+    price_label_->setAlignment(Qt::AlignCenter);
+    price_label_->setMinimumWidth(8);
+    price_label_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    grid->addWidget(price_label_, 0, 7);
     price_field_ = grid_entry(area);
     grid->addWidget(price_field_, 1, 7);
-    FieldEvents::watch(price_field_)->on_return = [this] { 价格_Enter(); };
+    price_events_ = FieldEvents::watch(price_field_);
+    price_events_->on_return = [this] { 价格_Enter(); };
+    price_events_->on_focus_out = [this] {
+        if (price_events_->edited()) 价格_Enter();
+    };
+}
+
+设置窗体类::~设置窗体类() {
+    price_events_->on_focus_out = nullptr;
 }
 
 void 设置窗体类::肥料信息(const std::string& name) {
     const std::string type = text_of(type_box_);
     std::vector<std::string> names = settings::fertilizer_names(state_.data_bank_施肥, type);
     set_choices(name_box_, names);
+    price_label_->setText(q("价格(" + settings::price_unit(type, name) + ")"));
     if (names.empty()) return;
     acidity_box_->setEditText(q(settings::acidity_of(state_.data_bank_施肥, type, name)));
     content_field_->setText(q(calc::肥料养分_text_get(state_.data_bank_施肥, name, type)));
     price_field_->setText(q(settings::price_text(state_.data_bank_施肥, type, name)));
+    price_events_->shown();
 }
 
 void 设置窗体类::价格_Enter() {
+    // Taken now: the warning below takes the focus from the field, and that
+    // must not take the same text a second time.
+    price_events_->shown();
     const std::string name = text_of(name_box_);
     const std::string type = text_of(type_box_);
     const auto stored =
         settings::store_price(state_, type, name, price_field_->text().toStdString());
     if (stored == settings::PriceStored::refused)
-        dialogs_.warning("提醒",
-                         std::string("价格请填写不小于0的数字，单位是") +
-                             (settings::form_of_type(type) == "液态肥" ? "元/升" : "元/公斤") +
-                             "；清空表示没有价格。");
+        dialogs_.warning("提醒", "价格请填写不小于0的数字，单位是" + settings::price_unit(type, name) +
+                                     "；清空表示没有价格。");
     肥料信息(name);
 }
 
@@ -95,6 +109,7 @@ void 设置窗体类::肥料名_Enter() {
     settings::add_fertilizer(state_, type, name);
     content_field_->setText(q(calc::肥料养分_text_get(state_.data_bank_施肥, name, type)));
     price_field_->setText(q(settings::price_text(state_.data_bank_施肥, type, name)));
+    price_events_->shown();
     set_choices(name_box_, settings::fertilizer_names(state_.data_bank_施肥, type));
 }
 

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+#include <string>
+
 #include "calc/formula.h"
 #include "formula_fixture.h"
 
@@ -156,20 +160,75 @@ TEST(FormulaCost, FertilizersWithoutAPriceAreNamedOnceAndLeftOutOfTheSums) {
         Json bank = small_bank();
         price(bank, "百分比(%)", "硫酸钾复合肥", 3.0);  // per kg: not a price per litre
         price(bank, "百分比(%)", "磷酸脲", 6.0);
-        // The agent's contents come from the liquid catalogue, its price per kg from the
-        // catalogue "百分比(%)" whose content text its row shows.
-        bank["肥料养分"]["克/升"]["磷酸脲"] = {{"养分", {{"N", 17.0}, {"P₂O₅", 44.0}}},
-                                               {"价格", 99.0}};
         FormulaInput in = base_input();
         go_liquid(bank, in);
         in.button_index = 1;
-        in.soil.pH = 8.0;
         const calc::FormulaResult r = completed(calc::施肥配方(in, bank));
         EXPECT_EQ(r.肥料成本.unpriced, std::vector<std::string>{"硫酸钾复合肥"});
-        // The agent is weighed in kg in every form.
-        const std::vector<CostLine> lines = {{"降碱剂", "磷酸脲", 6.0, false, 30.0, 450.0}};
-        EXPECT_EQ(r.肥料成本.lines, lines);
+        EXPECT_TRUE(r.肥料成本.lines.empty());
     }
+}
+
+// In a liquid formula the agent's contents come from the liquid catalogue and
+// it is weighed in kg: its price there reads 元 per kg, and the price per kg
+// of "百分比(%)" stands in for a missing one.
+TEST(FormulaCost, ThePhLoweringAgentIsPricedPerKgInEveryForm) {
+    const struct {
+        const char* form;
+        std::optional<double> percent, liquid;
+        std::optional<double> price;  // of the agent's line; none: named without a price
+    } cases[] = {
+        {"液态肥", 6.0, 7.5, 7.5},
+        {"液态肥", 6.0, std::nullopt, 6.0},
+        {"液态肥", std::nullopt, std::nullopt, std::nullopt},
+        {"固态肥", 6.0, 7.5, 6.0},
+    };
+    for (const auto& c : cases) {
+        Json bank = small_bank();
+        if (c.percent) price(bank, "百分比(%)", "磷酸脲", *c.percent);
+        bank["肥料养分"]["克/升"]["磷酸脲"] = {{"养分", {{"N", 17.0}, {"P₂O₅", 44.0}}}};
+        if (c.liquid) price(bank, "克/升", "磷酸脲", *c.liquid);
+        FormulaInput in = base_input();
+        if (std::string(c.form) == "液态肥") go_liquid(bank, in);
+        in.soil.pH = 8.0;  // 75 kg/ha of phosphate urea, 5 kg/mu
+        const calc::FormulaResult r = completed(calc::施肥配方(in, bank));
+        SCOPED_TRACE(std::string(c.form) + " " + testing::PrintToString(c.liquid));
+        const CostLine* agent = nullptr;
+        for (const CostLine& line : r.肥料成本.lines)
+            if (line.type == "降碱剂") agent = &line;
+        if (!c.price) {
+            EXPECT_EQ(agent, nullptr);
+            EXPECT_NE(std::find(r.肥料成本.unpriced.begin(), r.肥料成本.unpriced.end(), "磷酸脲"),
+                      r.肥料成本.unpriced.end());
+            continue;
+        }
+        ASSERT_NE(agent, nullptr);
+        EXPECT_EQ(*agent,
+                  (CostLine{"降碱剂", "磷酸脲", *c.price, false, 5 * *c.price, 75 * *c.price}));
+    }
+}
+
+// The agent chosen as a liquid fertilizer is dosed in litres: its price per kg
+// is no price for that row. The units of the settings window's price field.
+TEST(FormulaCost, APricePerKgIsNoPriceForLitres) {
+    Json bank = small_bank();
+    Json& liquid = bank["肥料养分"]["克/升"];
+    liquid["磷酸脲"] = {{"养分", {{"N", 170.0}, {"P₂O₅", 440.0}}}, {"价格", 7.0}};
+    liquid["磷酸一铵溶液"] = {{"养分", {{"N", 100.0}, {"P₂O₅", 400.0}}}, {"价格", 9.0}};
+    FormulaInput in = base_input();
+    go_liquid(bank, in);
+    set_box(in, Box::氮肥, "磷酸脲", "N:170.0,P₂O₅:440.0");
+    set_box(in, Box::磷肥, "磷酸一铵溶液", "N:100.0,P₂O₅:400.0");
+    const calc::FormulaResult r = completed(calc::施肥配方(in, bank));
+    ASSERT_FALSE(r.施用肥料.empty());
+    EXPECT_EQ(r.施用肥料[0].name, "磷酸脲");
+    EXPECT_TRUE(r.施用肥料[0].litres);
+    EXPECT_EQ(r.施用肥料[0].price, std::nullopt);
+
+    EXPECT_FALSE(calc::priced_per_litre("百分比(%)", "尿素"));
+    EXPECT_TRUE(calc::priced_per_litre("克/升", "尿素硝铵溶液"));
+    EXPECT_FALSE(calc::priced_per_litre("克/升", "磷酸脲"));
+    EXPECT_FALSE(calc::priced_per_litre("克/升", "磷酸尿"));
 }
 
 TEST(FertilizerPrice, OnlyANumberOfAtLeastZero) {

@@ -3,7 +3,8 @@
 // and a target yield of 500 kg/mu gives 75 × each need per 100 kg:
 //   N 300, P₂O₅ 150, K₂O 300, Ca 150, S 15, Mg 30, B 0.75, Fe 3, Zn 0.75,
 //   Mn 0.75, Cu 0.15, Mo 0.03, Co 0.015, Si 15 kg per hectare.
-// The base soil covers every need but N, P and K.
+// The base soil covers every need but N, P and K (of which it holds only a
+// trace of potassium).
 #pragma once
 
 #include <string>
@@ -90,6 +91,9 @@ inline calc::FormulaInput base_input() {
     set_box(in, Box::特种肥料, "根瘤菌", "");
     calc::SoilValues& s = in.soil;
     s.地点 = "试验地";
+    // A trace of potassium: a record without any N, P or K value gets no
+    // formula at all. It changes no amount the tests compute.
+    s.有效钾 = 1e-9;
     s.有效钙 = 100;  // 100 × 200.4 × 2.5 × 0.04 = 2004 kg/ha
     s.有效镁 = 10;   // 10 × 124.5 = 1245 kg/ha
     s.有效硫 = s.有效铁 = 100;

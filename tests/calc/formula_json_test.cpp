@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <string>
+#include <vector>
+
 #include "formula_fixture.h"
 
 namespace {
@@ -30,6 +34,95 @@ TEST(FormulaJson, SoilRecordIsReadAsTheWindowShowsIt) {
     EXPECT_EQ(maize.有效钴, 0);
     record["pH"] = -6.5;
     EXPECT_EQ(calc::soil_values_of_record(record, "花生").pH, 6.5);
+}
+
+// A nutrient field without a number (empty, a text, or a stored 0, which
+// the window shows empty) is named among the blank values; a record whose
+// 氮, 磷 and 钾 are all such gets no formula.
+TEST(FormulaJson, BlankNutrientsAreNamedAndARecordWithoutNitrogenPhosphorusPotassiumStops) {
+    Json full = Json::object();
+    for (const char* key :
+         {"氮", "磷", "钾", "钙", "镁", "硫", "硼", "钼", "铁", "锌", "铜", "锰", "氯", "钴", "硅"})
+        full[key] = 50.0;
+    full["pH"] = 6.5;
+    full["有机质"] = 35.0;
+    struct Case {
+        const char* what;
+        const char* crop;
+        Json changes;
+        std::vector<std::string> blank;
+        bool stops;
+    };
+    const std::vector<std::string> kAll = {"水解性氮", "有效磷", "速效钾", "交换性钙", "交换性镁",
+                                           "有效硫",   "有效硼", "有效钼", "有效铁",   "有效锌",
+                                           "有效铜",   "有效锰", "氯离子", "有效钴"};
+    const Case cases[] = {
+        {"every value tested", "花生", Json::object(), {}, false},
+        {"blank, text and 0",
+         "花生",
+         {{"钼", ""}, {"钴", "未测"}, {"铁", 0}, {"锰", -3.0}, {"硅", nullptr}},
+         {"有效钼", "有效铁", "有效钴"},
+         false},
+        {"silicon in maize's window", "玉米", {{"硅", " "}}, {"有效硅"}, false},
+        {"only a pH",
+         "花生",
+         {{"氮", nullptr},
+          {"磷", nullptr},
+          {"钾", nullptr},
+          {"钙", nullptr},
+          {"镁", nullptr},
+          {"硫", nullptr},
+          {"硼", nullptr},
+          {"钼", nullptr},
+          {"铁", nullptr},
+          {"锌", nullptr},
+          {"铜", nullptr},
+          {"锰", nullptr},
+          {"氯", nullptr},
+          {"钴", nullptr}},
+         kAll,
+         true},
+        {"N, P and K blank, text and 0",
+         "花生",
+         {{"氮", ""}, {"磷", "未测"}, {"钾", 0.0}},
+         {"水解性氮", "有效磷", "速效钾"},
+         true},
+        {"potassium alone", "花生", {{"氮", ""}, {"磷", 0}}, {"水解性氮", "有效磷"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Json record = full;
+        for (const auto& [key, value] : c.changes.items()) {
+            if (value.is_null())
+                record.erase(key);
+            else
+                record[key] = value;
+        }
+        EXPECT_EQ(calc::soil_values_of_record(record, c.crop).空值, c.blank);
+        if (std::string(c.crop) != "花生")
+            continue;  // the small bank's maize has no silicon fertilizer
+
+        Json bank = calc_test::small_bank();
+        auto parsed = calc::formula_input_from_json({{"soil", record}}, bank);
+        ASSERT_TRUE(std::holds_alternative<calc::FormulaInput>(parsed));
+        Json out =
+            calc::outcome_to_json(calc::施肥配方(std::get<calc::FormulaInput>(parsed), bank));
+        if (c.stops) {
+            EXPECT_EQ(out["stop"], (Json{{"title", "提醒"},
+                                         {"text", "该地块没有氮、磷、钾化验值，不能配方。"},
+                                         {"focus", "有效氮"}}));
+        } else {
+            ASSERT_TRUE(out.contains("result")) << out.dump();
+            EXPECT_EQ(out["result"]["空值"], Json(c.blank));
+        }
+    }
+    // The window's texts: a typed 0 is a value, a blank is none.
+    std::array<std::string, 16> texts;
+    texts.fill("1");
+    texts[7] = "0";
+    texts[13] = "";
+    EXPECT_EQ(calc::soil_values_of_texts("", texts, "花生").空值,
+              std::vector<std::string>{"有效钴"});
 }
 
 TEST(FormulaJson, InputTakesDefaultsAndTheAutomaticChoice) {

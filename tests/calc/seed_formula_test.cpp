@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "calc/catalogue.h"
 #include "calc/content_text.h"
@@ -186,6 +188,36 @@ TEST(SeedFormula, BothFormulasStayWithinPeanutPracticeAt450KgPerMu) {
             EXPECT_LE(average, limits[k].high) << "button " << button << ": " << limits[k].nutrient;
         }
     }
+}
+
+// Every seed fertilizer has a price in the unit of its amount: the precise
+// formula's cost is complete on every plot in both forms, the pH-lowering
+// agent of an alkaline plot priced per kg in the liquid catalogue too. The
+// quick formula's compound is dosed in litres in a liquid form but priced
+// per kg, so it alone is named without a price there.
+TEST(SeedFormula, EveryFertilizerOfAFormulaHasItsPrice) {
+    Json bank = seed_bank();
+    const size_t records = bank["土壤养分"].size();
+    int alkaline = 0;
+    for (size_t i = 0; i < records; ++i)
+        for (const char* form : {"固态肥", "液态肥"})
+            for (int button : {0, 1}) {
+                auto out = calc::施肥配方(seed_input(bank, i, button, form), bank);
+                ASSERT_FALSE(out.stopped()) << out.stop().text;
+                const calc::FormulaResult& r = out.result();
+                const bool liquid_compound = button == 1 && std::string(form) == "液态肥";
+                EXPECT_EQ(r.肥料成本.unpriced, liquid_compound
+                                                   ? std::vector<std::string>{"硫酸钾复合肥"}
+                                                   : std::vector<std::string>{})
+                    << "record " << i + 1 << ", " << form << ", button " << button;
+                for (const calc::CostLine& line : r.肥料成本.lines) {
+                    if (line.type != "降碱剂") continue;
+                    ++alkaline;
+                    EXPECT_EQ(line.price, 7.0);
+                    EXPECT_FALSE(line.litres);
+                }
+            }
+    EXPECT_EQ(alkaline, 3 * 2 * 2);  // three plots of pH 8 and more, both forms and buttons
 }
 
 TEST(SeedFormula, EveryRecordGivesBothFormulas) {

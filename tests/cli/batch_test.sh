@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # ardavel-cli batch from outside: exit statuses and standard error, the
-# farmer's cards of batch and formula, and the same output whether one
-# process reads all lines or GNU parallel splits them over several.
-#   batch_test.sh CLI SOURCE_DIR status|cards|parallel
+# farmer's cards of batch and formula, the stop of a record without 氮, 磷
+# and 钾, and the same output whether one process reads all lines or GNU
+# parallel splits them over several.
+#   batch_test.sh CLI SOURCE_DIR status|cards|empty|parallel
 set -uo pipefail
 cli=$1
 bank="$2/data/data_bank_施肥(begin).txt"
@@ -51,6 +52,28 @@ cards)
   "$cli" formula "$work/one.json" --card "$work/none/card.docx" >/dev/null 2>"$work/err"
   [[ $? -eq 1 ]] && grep -q "^cannot write $work/none/card.docx" "$work/err" ||
     fail "an unwritable card: $(cat "$work/err")"
+  ;;
+empty)
+  # A plot whose 氮, 磷 and 钾 all read as 0 stops, in formula and in batch,
+  # and gets no documents; a plot with one of them is computed, and without a
+  # place its report says so in its name.
+  printf '{"data_bank_file": "%s", "input": {"soil": {"省": "山东省", "氮": "", "磷": "未测", "钾": 0, "pH": 6.2}}}' \
+    "$bank" >"$work/empty.json"
+  "$cli" formula "$work/empty.json" --docx "$work/empty.docx" --card "$work/card.docx" >"$work/out" 2>&1
+  [[ $? -eq 3 ]] || fail "formula of an empty record: $(cat "$work/out")"
+  grep -q '"title": "提醒"' "$work/out" && grep -q '"text": "该地块没有氮、磷、钾化验值，不能配方。"' "$work/out" ||
+    fail "the stop: $(cat "$work/out")"
+  [[ ! -e $work/empty.docx && ! -e $work/card.docx ]] || fail "documents of an empty record"
+  batch "--docx-dir $work/docs --card-dir $work/docs --summary $work/s.xlsx" \
+    '{"id": "A", "soil": {"省": "山东省", "pH": 6.2}}' '{"id": "B", "soil": {"钾": 80, "pH": 6.2}}'
+  [[ $status -eq 3 ]] || fail "a stopped plot gives 3, not $status"
+  head -n 1 "$work/out" | grep -q '^{"id":"A","stop":{"title":"提醒","text":"该地块没有氮、磷、钾化验值，不能配方。","focus":"有效氮"}' ||
+    fail "stop line: $(head -n 1 "$work/out")"
+  tail -n 1 "$work/out" | grep -q '"空值":\["水解性氮","有效磷","交换性钙"' || fail "blank values: $(tail -n 1 "$work/out")"
+  docs=$(cd "$work/docs" && ls | sort | tr '\n' '|')
+  [[ $docs == "花生施肥明白卡(未填地点).docx|花生施肥精准配方及施用方法(未填地点).docx|" ]] || fail "documents: $docs"
+  python3 -c 'import sys, zipfile; print(zipfile.ZipFile(sys.argv[1]).read("xl/worksheets/sheet1.xml").decode())' \
+    "$work/s.xlsx" | grep -q '该地块没有氮、磷、钾化验值，不能配方。' || fail "the summary's reason"
   ;;
 parallel)
   command -v parallel >/dev/null || { echo "skipped: GNU parallel is not installed"; exit 77; }

@@ -28,7 +28,7 @@ share=$root/usr/share
 for file in usr/bin/ardavel usr/bin/ardavel-cli \
     "usr/share/ardavel/data_bank_施肥(begin).txt" usr/share/ardavel/tb.ico \
     usr/share/ardavel/花生.JPG usr/share/ardavel/Tolvane帮助.docx \
-    usr/share/ardavel/作物营养特点和施肥原理.docx \
+    usr/share/ardavel/作物营养特点和施肥原理.docx usr/share/ardavel/养分分级.json \
     usr/share/applications/org.ardavel.Ardavel.desktop \
     usr/share/metainfo/org.ardavel.Ardavel.metainfo.xml \
     usr/share/man/man1/ardavel.1.gz usr/share/man/man1/ardavel-cli.1.gz \
@@ -53,6 +53,11 @@ JSON
   fail "ardavel-cli formula exited with $?"
 grep -q '"formula": "快捷配方"' formula-out.json || fail "no quick formula: $(head -c 400 formula-out.json)"
 [[ $(head -c 2 report.docx) == PK ]] || fail "no report document written"
+# The summary grades with the installed grading file.
+"$root/usr/bin/ardavel-cli" summary --bank "$share/ardavel/data_bank_施肥(begin).txt" \
+  >summary-out.json 2>summary-err.txt || fail "ardavel-cli summary exited with $?"
+[[ -s summary-err.txt ]] && fail "summary: $(cat summary-err.txt)"
+grep -q '"grades": \[$' summary-out.json || fail "no grades: $(head -c 400 summary-out.json)"
 
 # The program, offscreen with a fresh home folder, to the shown start window.
 mkdir home

@@ -27,7 +27,7 @@ calc::FarmerCard sample(bool liquid) {
                       {"磷酸脲", "N:17.0,P₂O₅:44.0", 6.8, false, "基肥"}};
     } else {
         card.lines = {{"尿素", "N:46.0", 9.0, false, "基肥"},
-                      {"生石灰", "Ca:70.0", 38.734, false, "基肥一半，花针期追一半"},
+                      {"生石灰", "Ca:70.0", 38.734, false, "整地时撒施"},
                       {"硼砂", "B:11.0", 0.061, false, "基肥"}};
     }
     card.cautions = {"生石灰在整地时撒施。", "花生对氯敏感。", "该地缺硼。"};
@@ -70,7 +70,7 @@ TEST(FarmersCard, IsOneA5PageWithARowPerFertilizer) {
             liquid ? Rows{{"尿素硝铵溶液N:420.0", "13.8升", "—", "追肥（苗期、花针期、结荚期）"},
                           {"磷酸脲N:17.0,P₂O₅:44.0", "6.8公斤", "13.6斤", "基肥"}}
                    : Rows{{"尿素N:46.0", "9公斤", "18斤", "基肥"},
-                          {"生石灰Ca:70.0", "38.7公斤", "77.5斤", "基肥一半，花针期追一半"},
+                          {"生石灰Ca:70.0", "38.7公斤", "77.5斤", "整地时撒施"},
                           {"硼砂B:11.0", "0.061公斤", "0.122斤", "基肥"}};
         Rows expected = head;
         expected.insert(expected.end(), lines.begin(), lines.end());
@@ -82,6 +82,14 @@ TEST(FarmersCard, IsOneA5PageWithARowPerFertilizer) {
         EXPECT_NE(text.find("3. 该地缺硼。"), std::string::npos) << text;
         EXPECT_NE(text.find(liquid ? "液体肥料以升计" : "条施在播种沟"), std::string::npos);
     }
+}
+
+TEST(FarmersCard, FileNameSaysWhenTheRecordHasNoPlace) {
+    calc::FarmerCard card = sample(false);
+    EXPECT_EQ(report::card_file_name(card),
+              "花生施肥明白卡(山东省临沂市莒南县大店镇前岭村岭地1号).docx");
+    card.地点.clear();
+    EXPECT_EQ(report::card_file_name(card), "花生施肥明白卡(未填地点).docx");
 }
 
 TEST(FarmersCard, LibreOfficeConvertsItToOnePage) {

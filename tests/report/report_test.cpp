@@ -7,8 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "calc/card.h"
+#include "calc/formula_json.h"
 #include "formats/docx.h"
+#include "report/card.h"
 #include "support/docx_reader.h"
+#include "support/seed_bank.h"
 
 namespace {
 
@@ -248,7 +252,8 @@ TEST(Report, TitleAndFileNameFollowTheButtonAndTheLocation) {
     const std::vector<Case> cases = {
         {0, "山东省莒南县", "花生施肥精准配方及施用方法(山东省莒南县).docx"},
         {1, "山东省莒南县", "花生施肥快捷配方及施用方法(山东省莒南县).docx"},
-        {7, "", "花生施肥快捷配方及施用方法().docx"},
+        {7, "", "花生施肥快捷配方及施用方法(未填地点).docx"},
+        {0, " \t", "花生施肥精准配方及施用方法(未填地点).docx"},
         {0, "../../x", "花生施肥精准配方及施用方法(.._.._x).docx"},
         {0, "a/b\\c:d*e?f\"g<h>i|j\x01k\x7fl\nm",
          "花生施肥精准配方及施用方法(a_b_c_d_e_f_g_h_i_j_k_l_m).docx"},
@@ -269,6 +274,62 @@ TEST(Report, TitleAndFileNameFollowTheButtonAndTheLocation) {
             << yield;
     }
     EXPECT_EQ(report::report_title("花生", 0), "花生施肥精准配方及施用方法");
+}
+
+// The texts of the body's paragraphs up to its first table.
+std::vector<std::string> texts_before_table(const std::string& package) {
+    auto doc = docx_reader::xml(docx_reader::open(package), "word/document.xml");
+    std::vector<std::string> texts;
+    for (auto child : doc->child("w:document").child("w:body").children()) {
+        if (std::string(child.name()) == "w:tbl") break;
+        texts.push_back(docx_reader::paragraph_text(child));
+    }
+    return texts;
+}
+
+TEST(Report, BlankValuesAreNamedInOneLineOfTheReportAndTheCard) {
+    calc::Json bank = testing_support::seed_bank();
+    struct Case {
+        const char* what;
+        calc::Json molybdenum, cobalt;
+        std::string line;  // empty: none
+    };
+    const std::string line = "以下化验值为空，按0计算：有效钼、有效钴";
+    const Case cases[] = {
+        {"empty and not a number", "", "未测", line},
+        {"missing and stored 0", nullptr, 0, line},
+        {"both tested", 0.09, 0.18, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        calc::Json record = bank["土壤养分"][0];
+        record.erase("钼");
+        if (!c.molybdenum.is_null()) record["钼"] = c.molybdenum;
+        record["钴"] = c.cobalt;
+        calc::Json copy = bank;
+        auto input = calc::formula_input_from_json({{"soil", record}}, copy);
+        ASSERT_TRUE(std::holds_alternative<calc::FormulaInput>(input));
+        const calc::FormulaOutcome outcome =
+            calc::施肥配方(std::get<calc::FormulaInput>(input), copy);
+        ASSERT_FALSE(outcome.stopped()) << outcome.stop().text;
+
+        ReportInput in = report::report_input(outcome.result());
+        const std::vector<std::string> report =
+            texts_before_table(report::report_package(in, stamp()));
+        const std::vector<std::string> card =
+            texts_before_table(report::card_package(calc::farmer_card(outcome.result()), stamp()));
+        if (c.line.empty()) {
+            for (const auto& texts : {report, card})
+                for (const std::string& text : texts)
+                    EXPECT_EQ(text.find("以下化验值为空"), std::string::npos) << text;
+        } else {
+            // Right above the formula table, and above the card's table.
+            ASSERT_FALSE(report.empty());
+            EXPECT_EQ(report.back(), c.line);
+            ASSERT_FALSE(card.empty());
+            EXPECT_EQ(card.back(), c.line);
+        }
+    }
 }
 
 TEST(Report, HandOverFromTheFormulaResult) {

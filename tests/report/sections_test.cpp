@@ -125,3 +125,27 @@ TEST(CostSection, HandOverFromTheFormulaResult) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HistorySection, ListsThePlotsTestsWithThisOneMarked) {
+    ReportInput in = sample();
+    in.历次化验 = calc::PlotTests{
+        {{"80.0", "12.0", "100.0", "15.0", "6.5"}, {"95.0", "12.0", "", "15.0", "6.4"}}, 1};
+    Body b = body_of(in);
+    // After the formula table: the heading and the table.
+    ASSERT_GE(b.kinds.size(), 6u);
+    EXPECT_EQ(text(b.blocks[4]), "本地块历次化验");
+    ASSERT_EQ(b.kinds[5], "w:tbl");
+    EXPECT_EQ(
+        cells(b.blocks[5]),
+        (std::vector<std::vector<std::string>>{
+            {"化验", "水解性氮(mg/kg)", "有效磷(mg/kg)", "速效钾(mg/kg)", "有机质(g/kg)", "pH"},
+            {"第1次", "80.0", "12.0", "100.0", "15.0", "6.5"},
+            {"第2次（本次）", "95.0", "12.0", "", "15.0", "6.4"}}));
+    // Without other tests there is no such section.
+    Body once = body_of(sample());
+    for (auto block : once.blocks) EXPECT_NE(text(block), "本地块历次化验");
+}
+
+}  // namespace

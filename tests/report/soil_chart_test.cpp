@@ -62,6 +62,37 @@ TEST(SoilChart, BarsAreDrawnToTheirShareInTheirColour) {
     EXPECT_EQ(pixel(image, g.x_of(0.75), between), 0xFFFFFFu);
 }
 
+// "临界值" stands at the foot of the critical line, below the bars; the
+// axis row above holds only the shares, each centred on its mark, so
+// nothing runs into "100%".
+TEST(SoilChart, TheCriticalValueIsNamedApartFromItsShare) {
+    calc::SoilStatus status;
+    status.bars = {bar("a", 45, 90), bar("b", 250, 90)};  // axis to 300 %: marks close
+    const report::ChartGeometry g = report::chart_geometry(status);
+    const formats::docx::Picture picture = report::soil_chart_picture(status);
+    const QImage image = QImage::fromData(reinterpret_cast<const uchar*>(picture.png.data()),
+                                          static_cast<int>(picture.png.size()), "PNG");
+    ASSERT_FALSE(image.isNull());
+    auto ink = [&](int left, int right, int top, int bottom) {
+        int dark = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x) dark += qGray(image.pixel(x, y)) < 128;
+        return dark;
+    };
+    const int label_top = g.first_row - 12 - 44, label_bottom = g.first_row - 12;
+    const int half_step = (g.x_of(1) - g.x_of(0.5)) / 2;
+    // Between the 50 % and the 100 % labels, and between 100 % and 150 %.
+    EXPECT_EQ(ink(g.x_of(0.5) + 40, g.x_of(1) - 40, label_top, label_bottom), 0);
+    EXPECT_EQ(ink(g.x_of(1) + 40, g.x_of(1.5) - 40, label_top, label_bottom), 0);
+    // The share itself, centred over the mark.
+    EXPECT_GT(ink(g.x_of(1) - half_step, g.x_of(1), label_top, label_bottom), 0);
+    EXPECT_GT(ink(g.x_of(1) + 3, g.x_of(1) + half_step, label_top, label_bottom), 0);
+    // The name below the last bar, on both sides of the line.
+    const int foot = g.bar_top(status.bars.size()) - (g.row_pitch - g.bar_height) + 12;
+    EXPECT_GT(ink(g.x_of(1) - half_step, g.x_of(1) - 3, foot, g.height), 0);
+    EXPECT_GT(ink(g.x_of(1) + 3, g.x_of(1) + half_step, foot, g.height), 0);
+}
+
 TEST(SoilChart, SectionOnlyForAPlotWithBars) {
     std::vector<formats::docx::Block> body;
     calc::SoilStatus status;
@@ -102,8 +133,9 @@ TEST(SoilChart, ReportOfASeedPlotCarriesItsChartAfterTheCost) {
     EXPECT_LT(cost, chart);
     EXPECT_LT(chart, method);
 
-    // Without soil values there is nothing to chart.
-    in.soil = calc::SoilValues{};
+    // Without the crop's critical values there is nothing to chart (a record
+    // without soil values gets no formula at all).
+    bank["临界养分"].erase("花生");
     const calc::FormulaOutcome bare = calc::施肥配方(in, bank);
     ASSERT_FALSE(bare.stopped()) << bare.stop().text;
     EXPECT_FALSE(report::report_input(bare.result()).土壤状况);

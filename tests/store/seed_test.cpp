@@ -175,11 +175,9 @@ TEST_F(Seed, CatalogueHoldsWhatTheFormulaLooksUpWithReadableContents) {
     // the 0.5 % below which a solid content reads as none. Every entry has
     // one of the three reaction classes.
     // Every fertilizer has its approximate price (元 per kg, or per litre in
-    // "克/升"), except the liquid catalogue's pH-lowering agent, which is
-    // weighed in kg and priced in "百分比(%)".
+    // "克/升" except for the pH-lowering agent, weighed in kg in every form).
     for (const char* type : {"百分比(%)", "克/升"}) {
         for (const auto& [name, entry] : catalogue(type).items()) {
-            if (std::string(type) == "克/升" && name == "磷酸脲") continue;
             const Json& price = at(entry, "价格");
             EXPECT_TRUE(price.is_number_float() && price.get<double>() > 0) << type << " " << name;
         }

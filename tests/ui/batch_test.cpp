@@ -55,6 +55,7 @@ TEST_F(BatchMenu, TakesThePlotsOfTheChosenPlaceAndLeavesTheDataBankAlone) {
     trigger();  // no formula chosen: nothing more is asked
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialogs.shown[0].kind, "choice");
+    EXPECT_EQ(dialogs.shown[0].text, "为当前筛选的12个地块计算哪一种配方？");
 
     // The city narrows to two plots in different townships, whatever the
     // lower fields show of the record jumped to.
@@ -66,6 +67,7 @@ TEST_F(BatchMenu, TakesThePlotsOfTheChosenPlaceAndLeavesTheDataBankAlone) {
     dialogs.folders.push_back(out.path().string());
     trigger();
 
+    EXPECT_EQ(dialogs.shown[0].text, "为当前筛选的2个地块计算哪一种配方？");
     EXPECT_EQ(
         reports(),
         (std::set<std::string>{
@@ -87,6 +89,40 @@ TEST_F(BatchMenu, TakesThePlotsOfTheChosenPlaceAndLeavesTheDataBankAlone) {
     EXPECT_EQ(opener.opened, std::vector<std::string>{out.path().string()});
     EXPECT_EQ(state.data_bank_施肥, before);
     EXPECT_EQ(state.data_change, 0);
+}
+
+// A record without 氮, 磷 and 钾 stops like any other stop: no documents,
+// counted and given its reason in the summary. The folder chooser starts
+// where the last batch went; a folder that no program opens is a reminder.
+TEST_F(BatchMenu, EmptyRecordsStopAndTheChooserStartsInTheLastFolder) {
+    Json& first = state.data_bank_施肥["土壤养分"][0];
+    for (const char* key : {"氮", "磷", "钾"}) first[key] = "";
+    open();
+    opener.result = false;
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        dialogs.shown.clear();
+        dialogs.choices.push_back(0);
+        dialogs.folders.push_back(out.path().string());
+        trigger();
+        ASSERT_GE(dialogs.shown.size(), 2u);
+        EXPECT_EQ(dialogs.shown[1].kind, "folder");
+        EXPECT_EQ(dialogs.shown[1].text, run == 0 ? data.path().string() : out.path().string());
+        EXPECT_EQ(dialogs.count("information"), 1u);
+        EXPECT_EQ(dialogs.shown[2].text,
+                  "已完成 11 个地块的配方，1 个地块停止（原因见汇总表）。\n文件保存在：" +
+                      out.path().string());
+        ASSERT_EQ(dialogs.count("warning"), 1u);
+        EXPECT_EQ(dialogs.shown.back().title, "提醒");
+    }
+    EXPECT_EQ(reports().size(), 11u);
+    EXPECT_EQ(cards().size(), 11u);
+    for (const std::string& name : reports())
+        EXPECT_EQ(name.find("岭地1号"), std::string::npos) << name;
+    const formats::Table table = summary();
+    ASSERT_EQ(table.size(), 13u);
+    EXPECT_EQ(table[1][6], "停止");
+    EXPECT_EQ(table[1][7], "该地块没有氮、磷、钾化验值，不能配方。");
 }
 
 TEST_F(BatchMenu, CancelKeepsWhatIsWrittenAndSaysSo) {

@@ -46,9 +46,10 @@ TEST_F(DataMenu, ImportAddsNewRecordsOnceAndShowsTheLast) {
                "莒南,大店,80,12.5,6.1\n"
                "莒南,坊前,95,20,7.4\n");
     dialogs.files.push_back((data / "土壤.csv").string() + "\n");
+    dialogs.windows.push_back([](QDialog&) { return true; });  // "导入" in "导入核对"
     trigger("导入数据");
     ASSERT_EQ(dialogs.count("file"), 1u);
-    EXPECT_TRUE(dialogs.count("information") == 0) << dialogs.shown.back().text;
+    ASSERT_EQ(dialogs.count("window"), 1u);
     ASSERT_EQ(count(), 3u);
     EXPECT_EQ(state.data_change, 1);
     EXPECT_EQ(counter(), "3(3)");
@@ -58,10 +59,13 @@ TEST_F(DataMenu, ImportAddsNewRecordsOnceAndShowsTheLast) {
     EXPECT_EQ(w->location_field(0)->count(), 2);
 
     dialogs.files.push_back((data / "土壤.csv").string());
+    dialogs.windows.push_back([](QDialog&) { return true; });
     trigger("导入数据");
     EXPECT_EQ(count(), 3u);
-    ASSERT_EQ(dialogs.count("information"), 1u);
-    EXPECT_EQ(dialogs.shown.back().text, "文件中的记录都已在数据库中，没有新增记录。");
+    ASSERT_EQ(dialogs.count("information"), 2u);
+    EXPECT_EQ(
+        dialogs.shown.back().text,
+        "导入完成：新增0条，更新0条，与已有记录相同未导入2条，未导入0条（有误，或存疑而未勾选）。");
 }
 
 TEST_F(DataMenu, AnImportThatReadsNothingSaysWhy) {
@@ -122,7 +126,7 @@ TEST_F(DataMenu, ExportFailuresAreReported) {
     dialogs.folders.push_back(data.path().string());
     trigger("导出数据");
     ASSERT_EQ(dialogs.count("warning"), 1u);
-    EXPECT_EQ(dialogs.shown.back().title, "打开文件错误");
+    EXPECT_EQ(dialogs.shown.back().title, "提醒");
     EXPECT_EQ(dialogs.shown.back().text.rfind(
                   "耕地参数表已保存在：\n" + (data / "耕地参数表.xlsx").string() + "\n", 0),
               0u);

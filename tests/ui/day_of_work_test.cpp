@@ -166,6 +166,7 @@ TEST_F(DayOfWork, TheDataBankFollowsEveryStep) {
     testing_support::write_text(data / "plots.txt",
                                 Json::array({model.records[0], jiangsu}).dump());
     dialogs.files.push_back((data / "plots.txt").string());
+    dialogs.windows.push_back([](QDialog&) { return true; });  // "导入" in "导入核对"
     trigger("导入数据");
     model.records.push_back(jiangsu);
     model.index = model.last();
@@ -182,9 +183,13 @@ TEST_F(DayOfWork, TheDataBankFollowsEveryStep) {
     check("first record");
 
     dialogs.files.push_back((data / "plots.txt").string());
+    dialogs.windows.push_back([](QDialog&) { return true; });
     trigger("导入数据");
+    check("the same file imported again: nothing stored, the record shown stays");
+
+    click("最后");
     model.index = model.last();
-    check("the same file imported again: nothing new, the last record shown");
+    check("last record");
 
     dialogs.answers = {true};
     click("删除");

@@ -8,6 +8,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -173,26 +174,28 @@ TEST_F(FieldEdits, FieldsThatDoNotShowTheRecordStoreOnlyWhatIsTyped) {
     EXPECT_EQ(record(1)["pH"], "");
 }
 
-TEST_F(FieldEdits, ReimportingKnownRecordsShowsTheRecordMadeCurrent) {
+TEST_F(FieldEdits, ReimportingKnownRecordsLeavesTheShownRecordCurrent) {
     keep_records(3);
-    // The three records as a file, imported while record 1 of 3 is shown.
+    // The three records as a file, imported while record 1 of 3 is shown:
+    // all 相同, nothing stored, and the record shown is the one a delete takes.
     Json list = records();
     testing_support::write_text(data / "known.txt", list.dump());
     open();
     ASSERT_EQ(counter(), "1(3)");
     dialogs.files.push_back((data / "known.txt").string());
+    dialogs.windows.push_back([](QDialog&) { return true; });
     trigger("导入数据");
     EXPECT_EQ(records().size(), 3u);
-    EXPECT_EQ(state.current_record_index, 2);
-    EXPECT_EQ(counter(), "3(3)");
-    EXPECT_EQ(text(place(kCity)), list[2]["市"].get<std::string>());
-    EXPECT_EQ(soil("有效氮")->text().toStdString(), calc::field_text(list[2]["氮"]));
+    EXPECT_EQ(state.current_record_index, 0);
+    EXPECT_EQ(counter(), "1(3)");
+    EXPECT_EQ(text(place(kCity)), list[0]["市"].get<std::string>());
+    EXPECT_EQ(soil("有效氮")->text().toStdString(), calc::field_text(list[0]["氮"]));
 
     dialogs.answers = {true};
     click("删除");
     ASSERT_EQ(records().size(), 2u);
-    EXPECT_EQ(record(0), list[0]);
-    EXPECT_EQ(record(1), list[1]);
+    EXPECT_EQ(record(0), list[1]);
+    EXPECT_EQ(record(1), list[2]);
 }
 
 TEST_F(FieldEdits, ComboBoxesActOnlyOnAChoiceInTheirList) {
@@ -310,6 +313,69 @@ TEST_F(FieldEdits, RedMarksSurviveAResize) {
     QApplication::processEvents();
     EXPECT_TRUE(red(soil("有效氮")));
     EXPECT_TRUE(red(soil("pH")));
+}
+
+// A text the formula reads otherwise than it stands is marked as it is typed
+// or pasted: a yellow ground with the reading as the tooltip, apart from the
+// red text of a low value; what is stored is what the field holds.
+TEST_F(FieldEdits, ValuesReadOtherwiseThanTheyStandAreMarked) {
+    keep_records(1);
+    record(0)["钙"] = "未测";  // shown as it is stored
+    open();
+    auto note = [](QLineEdit* f) { return f->property("note").toString().toStdString(); };
+    auto tip = [](QLineEdit* f) { return f->toolTip().toStdString(); };
+    auto yellow = [](QLineEdit* f) {
+        return f->palette().color(QPalette::Base) == QColor(0xffe28a);
+    };
+    EXPECT_EQ(note(soil("有效钙")), "not_a_number");
+
+    auto type = [](QLineEdit* f, const char* keys) {
+        testing_support::focus(f);
+        f->selectAll();
+        QTest::keyClicks(f, QString::fromUtf8(keys));
+    };
+    const struct {
+        const char* field;
+        bool paste;
+        const char* text;
+        const char* note;
+        const char* tip;
+    } cases[] = {
+        {"有效氮", false, "abc", "not_a_number", "不是数字，计算时按0"},
+        {"有效氮", true, "-72", "negative", "负数，计算时按其绝对值"},
+        {"有效氮", false, "72", "", ""},
+        {"有效磷", true, "七", "not_a_number", "不是数字，计算时按0"},
+        {"有效磷", false, " ", "", ""},  // blank: no value, no note
+        {"有效钙", false, "5.2", "", ""},
+        {"pH", false, "-6.5", "negative", "负数，计算时按其绝对值"},
+        {"pH", true, "中性", "", ""},      // the formula sets 6.0 instead
+        {"有机质", false, "-11", "", ""},  // read as it stands
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.text);
+        if (c.paste)
+            paste_text(soil(c.field), QString::fromUtf8(c.text));
+        else
+            type(soil(c.field), c.text);
+        EXPECT_EQ(note(soil(c.field)), c.note);
+        EXPECT_EQ(tip(soil(c.field)), c.tip);
+        EXPECT_EQ(yellow(soil(c.field)), *c.note != 0);
+        const records::SoilField* f = records::find_soil_field("花生", c.field);
+        EXPECT_TRUE(records::same_value(record(0)[std::string(f->record_key)],
+                                        records::field_value(c.text)));
+    }
+    // The red of a low value stays beside the note.
+    type(soil("有效氮"), "-60");
+    EXPECT_TRUE(red(soil("有效氮")));
+    EXPECT_EQ(note(soil("有效氮")), "negative");
+
+    // Critical values carry no notes; the record shown again has its own.
+    trigger("临界值");
+    type(soil("有效磷"), "x");
+    EXPECT_EQ(note(soil("有效磷")), "");
+    EXPECT_EQ(note(soil("有效氮")), "");
+    trigger("临界值");
+    EXPECT_EQ(note(soil("有效氮")), "negative");
 }
 
 }  // namespace

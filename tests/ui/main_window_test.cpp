@@ -75,9 +75,10 @@ TEST_F(MainWindow, LayoutOfFieldsLabelsAndChoices) {
     EXPECT_EQ(w->fertilizer_box(calc::Box::特种肥料)->count(), 6);
     std::vector<std::string> menu;
     for (QAction* a : w->menu()->actions()) menu.push_back(a->text().toStdString());
-    EXPECT_EQ(menu,
-              (std::vector<std::string>{"导入数据", "导出数据", "批量配方", "施肥明白卡",
-                                        "备份数据", "还原数据", "清空数据", "临界值", "退出"}));
+    EXPECT_EQ(menu, (std::vector<std::string>{"导入数据", "导出数据", "批量配方", "区域配方",
+                                              "施肥明白卡", "养分统计", "备份数据", "还原数据",
+                                              "清空数据",
+                                              "临界值", "退出"}));
     EXPECT_EQ(w->行穴距()->currentText().toStdString(), "0.4,0.12");
     EXPECT_EQ(w->肥料形态()->currentText().toStdString(), "固态肥");
     EXPECT_EQ(w->养分含量()->currentText().toStdString(), "百分比(%)");
@@ -99,6 +100,61 @@ TEST_F(MainWindow, FontsScaleWithTheTitleWidth) {
         EXPECT_EQ(w->content_entry(calc::Box::氮肥)->font().pointSize(), c.small) << c.width;
         EXPECT_TRUE(qApp->styleSheet().contains(
             QString("font-size: %1pt; font-weight: bold;").arg(c.field)));
+    }
+}
+
+// At its first size and at its minimum, every text of the window shows
+// whole: labels, soil values, contents, the choices of the first row, the
+// buttons, the menu; and no type is smaller than 8 points.
+TEST_F(MainWindow, EveryTextShowsWholeDownToTheMinimumSize) {
+    keep_records(1);
+    open();
+    // A field's text fits across its room and its inked height fits the
+    // field; a label has the room it asks for.
+    auto whole = [](const QWidget* field, const QString& text, int room) {
+        const QFontMetrics fm = field->fontMetrics();
+        return fm.horizontalAdvance(text) <= room &&
+               fm.tightBoundingRect(text).height() <= field->contentsRect().height();
+    };
+    auto label_whole = [](const QLabel* label) {
+        return label->width() >= label->sizeHint().width() &&
+               label->height() >= label->sizeHint().height();
+    };
+    auto inner = [](const QLineEdit* e) { return e->contentsRect().width() - 4; };
+    for (QSize size : {QSize(1000, 600), QSize(300, 200)}) {
+        host->resize(size);
+        QApplication::processEvents();
+        QApplication::processEvents();
+        SCOPED_TRACE(std::to_string(host->width()) + "x" + std::to_string(host->height()));
+        if (size.width() < 800) {
+            EXPECT_EQ(host->size(),
+                      QSize(ui::功能窗体类::kMinimumWidth, ui::功能窗体类::kMinimumHeight));
+        }
+        for (const std::string& name : w->soil_field_names()) {
+            const QLabel* label = w->label_of(name);
+            EXPECT_TRUE(label_whole(label)) << name;
+            EXPECT_GE(label->font().pointSize(), 8) << name;
+            const QLineEdit* field = w->soil_field(name);
+            EXPECT_TRUE(whole(field, field->text(), inner(field))) << name;
+        }
+        for (int i = 0; i < calc::kBoxCount; ++i) {
+            const QLineEdit* content = w->content_entry(static_cast<calc::Box>(i));
+            EXPECT_TRUE(whole(content, content->text(), inner(content)))
+                << content->text().toStdString();
+            EXPECT_GE(content->font().pointSize(), 8);
+        }
+        for (QComboBox* box : {w->目标产量(), w->行穴距(), w->肥料形态(), w->养分含量()})
+            for (int k = 0; k < box->count(); ++k)
+                EXPECT_TRUE(whole(box->lineEdit(), box->itemText(k), inner(box->lineEdit())))
+                    << box->itemText(k).toStdString() << " in " << box->lineEdit()->width();
+        for (const char* text :
+             {"精准配方", "快捷配方", "施肥方法", "施肥原理", "第一个", "复制"}) {
+            const QPushButton* b = w->button(text);
+            EXPECT_GE(b->contentsRect().width(), b->fontMetrics().horizontalAdvance(b->text()))
+                << text;
+        }
+        const QList<QAction*> items = w->menu()->actions();
+        EXPECT_LE(w->menu()->actionGeometry(items.back()).right(), w->menu()->width());
     }
 }
 
@@ -312,6 +368,37 @@ TEST_F(MainWindow, ManualChoiceFlagAndTheQuickFormulaCompound) {
     bool compound = false;
     for (const auto& row : reports[0].肥料配方) compound = compound || row[0] == "复合肥";
     EXPECT_TRUE(compound);
+}
+
+// A record whose 氮, 磷 and 钾 all read as 0 gives no formula, from either
+// button: a reminder that names what is missing, no report, and the focus
+// in 水解性氮. One of them typed is enough.
+TEST_F(MainWindow, ARecordWithoutNitrogenPhosphorusAndPotassiumGivesNoFormula) {
+    keep_records(1);
+    Json& r = state.data_bank_施肥["土壤养分"][0];
+    r["氮"] = "";
+    r["磷"] = "未测";
+    r["钾"] = 0;
+    r["钴"] = "";
+    open();
+    for (const char* button : {"精准配方", "快捷配方"}) {
+        SCOPED_TRACE(button);
+        dialogs.shown.clear();
+        click(button);
+        ASSERT_EQ(dialogs.shown.size(), 1u);
+        EXPECT_EQ(dialogs.shown[0].kind, "warning");
+        EXPECT_EQ(dialogs.shown[0].title, "提醒");
+        EXPECT_EQ(dialogs.shown[0].text, "该地块没有氮、磷、钾化验值，不能配方。");
+        EXPECT_TRUE(w->soil_field("有效氮")->hasFocus());
+    }
+    EXPECT_TRUE(reports.empty());
+    testing_support::trigger(w->menu(), "施肥明白卡");
+    EXPECT_EQ(dialogs.shown.back().kind, "information");  // no formula yet
+
+    type_into(w->soil_field("有效钾"), "86");
+    click("精准配方");
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].空值, (std::vector<std::string>{"水解性氮", "有效磷", "有效钴"}));
 }
 
 // "施肥明白卡" writes the card of the last completed formula, not of the

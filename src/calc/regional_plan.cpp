@@ -1,0 +1,134 @@
+#include "calc/regional_plan.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "calc/content_text.h"
+#include "calc/cost.h"
+#include "calc/json_access.h"
+#include "calc/numbers.h"
+
+namespace calc {
+
+namespace {
+
+constexpr std::array<Box, kMajorCount> kStraightBoxes = {Box::氮肥, Box::磷肥, Box::钾肥};
+constexpr std::array<const char*, kMajorCount> kStraightTypes = {"氮肥", "磷肥", "钾肥"};
+
+// The percentages of N, P₂O₅ and K₂O a content text shows.
+Npk major_percent(const std::string& content) {
+    const Json map = 肥料养分_text_to_dict(content);
+    Npk out{};
+    for (std::size_t n = 0; n < kMajorCount; ++n) {
+        const auto value = number_of(member(map, kMajorNames[n]));
+        out[n] = value && std::isfinite(*value) && *value > 0 ? *value : 0;
+    }
+    return out;
+}
+
+bool is_straight_row(const std::string& type) {
+    return std::find(kStraightTypes.begin(), kStraightTypes.end(), type) != kStraightTypes.end() ||
+           type == "复合肥";
+}
+
+}  // namespace
+
+Boxes boxes_after(const Boxes& boxes, const WindowChanges& window) {
+    Boxes out = boxes;
+    for (std::size_t i = 0; i < out.size(); ++i)
+        if (const auto& shown = window.boxes[i]) {
+            out[i].name = shown->name;
+            out[i].content = shown->content;
+        }
+    return out;
+}
+
+PlotNeed plot_need(const FormulaResult& result, const Boxes& boxes, const Json& bank) {
+    PlotNeed out;
+    for (const Applied& row : result.施用肥料) {
+        const double per_mu = round_half_even(row.per_hectare / 15, 3);
+        const Npk percent = major_percent(row.content);
+        for (std::size_t n = 0; n < kMajorCount; ++n) out.need[n] += per_mu * percent[n] / 100;
+    }
+    for (std::size_t n = 0; n < kMajorCount; ++n) {
+        const BoxState& box = boxes[static_cast<std::size_t>(index(kStraightBoxes[n]))];
+        Straight& s = out.straight[n];
+        s.name = box.name;
+        s.content = box.content;
+        s.percent = major_percent(box.content)[n];
+        s.price = fertilizer_price(bank, kPercent, box.name);
+    }
+    return out;
+}
+
+PlotPlan plan_plot(const PlotNeed& need, const std::vector<Grade>& grades, double tolerance) {
+    PlotPlan plan;
+    if (grades.empty()) return plan;
+    plan.grade = best_grade_of(need.need, grades, tolerance);
+    const Grade& grade = grades[plan.grade];
+    plan.rate = grade_rate(need.need, grade, tolerance);
+    plan.top_up = top_up_of(need.need, grade, plan.rate);
+    for (std::size_t n = 0; n < kMajorCount; ++n) {
+        const Straight& s = need.straight[n];
+        if (!(plan.top_up[n] > 0) || !(s.percent > 0)) continue;
+        const double kg = plan.top_up[n] / (s.percent / 100);
+        auto same = std::find_if(plan.fertilizers.begin(), plan.fertilizers.end(),
+                                 [&](const TopUpFertilizer& f) { return f.name == s.name; });
+        if (same != plan.fertilizers.end())
+            same->per_mu += kg;
+        else
+            plan.fertilizers.push_back({s.name, s.content, kg, s.price, kStraightTypes[n]});
+    }
+    return plan;
+}
+
+std::string grade_line(const Grade& grade, double rate) {
+    return "配方肥 " + grade_text(grade) + "，每亩" + card_amount(rate) + "公斤，基肥";
+}
+
+FarmerCard regional_card(const FormulaResult& result, const Grade& grade,
+                         const std::optional<double>& price_per_tonne, const PlotPlan& plan) {
+    FarmerCard card = farmer_card(result);
+    card.lines.clear();
+    card.unpriced.clear();
+    double cost = 0;
+    bool priced = false;
+    auto add_cost = [&](const std::string& name, double per_mu,
+                        const std::optional<double>& price) {
+        if (price) {
+            cost += round_half_even(per_mu * *price, 2);
+            priced = true;
+        } else if (std::find(card.unpriced.begin(), card.unpriced.end(), name) ==
+                   card.unpriced.end()) {
+            card.unpriced.push_back(name);
+        }
+    };
+
+    std::string content;
+    for (std::size_t n = 0; n < kMajorCount; ++n)
+        if (grade[n] > 0)
+            content += (content.empty() ? "" : ",") + std::string(kMajorNames[n]) + ":" +
+                       std::to_string(grade[n]);
+    const std::string name = "配方肥 " + grade_text(grade);
+    card.lines.push_back({name, content, plan.rate, false, "基肥"});
+    std::optional<double> per_kg;
+    if (price_per_tonne) per_kg = *price_per_tonne / 1000;
+    add_cost(name, plan.rate, per_kg);
+    for (const TopUpFertilizer& f : plan.fertilizers) {
+        card.lines.push_back(
+            {f.name, f.content, f.per_mu, false, application_time(f.type, f.name, false)});
+        add_cost(f.name, f.per_mu, f.price);
+    }
+    for (const Applied& a : result.施用肥料) {
+        if (is_straight_row(a.type)) continue;
+        const double per_mu = round_half_even(a.per_hectare / 15, 3);
+        card.lines.push_back(
+            {a.name, a.content, per_mu, a.litres, application_time(a.type, a.name, false)});
+        add_cost(a.name, per_mu, a.price);
+    }
+    card.cost_per_mu.reset();
+    if (priced) card.cost_per_mu = round_half_even(cost, 2);
+    return card;
+}
+
+}  // namespace calc

@@ -1,0 +1,71 @@
+// One plot under regional grades: its need from its own precise formula,
+// the grade it takes and at what rate, the top-up of straight fertilizers,
+// and its farmer's card.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "calc/card.h"
+#include "calc/formula.h"
+#include "calc/regional.h"
+#include "calc/regional_blend.h"
+
+namespace calc {
+
+// The straight fertilizer the precise formula chose for a nutrient (its N,
+// P₂O₅ or K₂O box as the formula left it).
+struct Straight {
+    std::string name;
+    std::string content;  // its content text
+    double percent = 0;   // its content of the nutrient
+    std::optional<double> price;
+};
+
+struct PlotNeed {
+    // kg of N, P₂O₅, K₂O per mu: over every fertilizer of the formula table,
+    // the amount per mu the table prints × its content.
+    Npk need{};
+    std::array<Straight, kMajorCount> straight;
+};
+
+// The boxes as the formula left them: its window changes applied.
+Boxes boxes_after(const Boxes& boxes, const WindowChanges& window);
+
+// The need of a completed precise formula and its straight fertilizers.
+PlotNeed plot_need(const FormulaResult& result, const Boxes& boxes, const Json& bank);
+
+// A straight fertilizer of the top-up, in kg of product per mu.
+struct TopUpFertilizer {
+    std::string name;
+    std::string content;
+    double per_mu = 0;
+    std::optional<double> price;
+    const char* type = "";  // "氮肥", "磷肥" or "钾肥": the nutrient it tops up first
+};
+
+struct PlotPlan {
+    std::size_t grade = 0;                     // position in the grades
+    double rate = 0;                           // kg of the grade per mu
+    Npk top_up{};                              // kg of each nutrient per mu
+    std::vector<TopUpFertilizer> fertilizers;  // 追补, one per fertilizer
+};
+
+// The plot served by the grade that leaves it the least top-up, each
+// nutrient's top-up given as the straight fertilizer its formula chose for it
+// (one fertilizer chosen for two nutrients sums their amounts).
+PlotPlan plan_plot(const PlotNeed& need, const std::vector<Grade>& grades, double tolerance);
+
+// "配方肥 16-10-16，每亩41.3公斤，基肥".
+std::string grade_line(const Grade& grade, double rate);
+
+// The farmer's card under a regional grade: the grade first, then the
+// top-ups, then the fertilizers of the formula other than its N, P₂O₅ and
+// K₂O rows, as the card of the formula has them; the cost with the grade
+// priced by its blend.
+FarmerCard regional_card(const FormulaResult& result, const Grade& grade,
+                         const std::optional<double>& price_per_tonne, const PlotPlan& plan);
+
+}  // namespace calc

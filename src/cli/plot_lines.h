@@ -1,0 +1,104 @@
+// What the commands that read many plots share: the lines of JSON Lines
+// input, the data bank file, whole-number options and output folders.
+#pragma once
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "calc/json.h"
+#include "report/batch.h"
+
+namespace cli {
+
+constexpr std::size_t kMaxLine = std::size_t{1} << 20;  // bytes in one input line
+constexpr int kMaxJobs = 256;
+
+// Lines of a file, each at most kMaxLine bytes: a longer line is skipped
+// (and reported) without being held.
+class LineReader {
+  public:
+    explicit LineReader(std::FILE* file) : file_(file), buffer_(kMaxLine + kChunk) {}
+
+    std::optional<report::BatchItem> next() {
+        bool too_long = false;
+        for (;;) {
+            const char* start = buffer_.data() + begin_;
+            const void* newline = std::memchr(start, '\n', end_ - begin_);
+            if (newline || (eof_ && begin_ < end_)) {
+                std::size_t length =
+                    newline ? static_cast<const char*>(newline) - start : end_ - begin_;
+                begin_ += length + (newline ? 1 : 0);
+                if (too_long) return unusable("longer than " + std::to_string(kMaxLine) + " bytes");
+                std::string_view line(start, length);
+                if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+                if (line.find_first_not_of(" \t") == std::string_view::npos)
+                    return unusable("an empty line");
+                report::BatchItem item;
+                item.text.assign(line);
+                return item;
+            }
+            if (eof_) return std::nullopt;
+            if (end_ - begin_ >= kMaxLine) {
+                // Too long: forget what was read of it and look for its end.
+                too_long = true;
+                begin_ = end_ = 0;
+            }
+            fill();
+        }
+    }
+
+    bool failed() const { return failed_; }
+
+  private:
+    static constexpr std::size_t kChunk = std::size_t{1} << 16;
+
+    static report::BatchItem unusable(std::string why) {
+        report::BatchItem item;
+        item.unusable = std::move(why);
+        return item;
+    }
+
+    void fill() {
+        if (begin_ > 0) {
+            std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+            end_ -= begin_;
+            begin_ = 0;
+        }
+        std::size_t room = std::min(kChunk, buffer_.size() - end_);
+        std::size_t n = std::fread(buffer_.data() + end_, 1, room, file_);
+        end_ += n;
+        if (n < room) {
+            eof_ = true;
+            failed_ = std::ferror(file_) != 0;
+        }
+    }
+
+    std::FILE* file_;
+    std::vector<char> buffer_;
+    std::size_t begin_ = 0, end_ = 0;
+    bool eof_ = false;
+    bool failed_ = false;
+};
+
+// A whole number of at most four digits, or no value.
+std::optional<int> whole_number(const std::string& text);
+
+// The data bank file as a JSON object; tells why on standard error when it
+// cannot be read.
+std::optional<calc::Json> read_bank(const std::string& path);
+
+// The input of the commands reading many plots: standard input for "-",
+// else the file opened for reading; null (said on standard error) when it
+// cannot be opened. The caller closes a file that is not stdin.
+std::FILE* open_input(const std::string& input);
+
+// Makes the folder with its parents; tells why on standard error when it
+// cannot.
+bool make_folder(const std::string& folder);
+
+}  // namespace cli

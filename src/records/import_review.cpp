@@ -1,0 +1,327 @@
+#include "records/import_review.h"
+
+#include <unordered_map>
+
+#include "calc/numbers.h"
+#include "calc/plot_history.h"
+#include "records/plausible_ranges.h"
+
+namespace records {
+
+namespace {
+
+using calc::Json;
+
+constexpr std::array<std::string_view, 7> kLevels = {"省", "市", "县", "乡", "村", "屯", "地块"};
+
+// Only blanks: spaces, tabs, line breaks, the no-break and the ideographic
+// space.
+bool blank_text(std::string_view text) {
+    while (!text.empty()) {
+        if (text.starts_with("\u3000"))
+            text.remove_prefix(3);
+        else if (text.starts_with("\u00a0"))
+            text.remove_prefix(2);
+        else if (std::string_view(" \t\r\n\v\f").find(text.front()) != std::string_view::npos)
+            text.remove_prefix(1);
+        else
+            return false;
+    }
+    return true;
+}
+
+bool is_blank(const Json& value) {
+    return value.is_null() ||
+           (value.is_string() && blank_text(value.get_ref<const std::string&>()));
+}
+
+std::optional<double> number_of(const Json& value) {
+    if (value.is_number()) return value.get<double>();
+    if (value.is_string()) return calc::parse_real(value.get_ref<const std::string&>());
+    return std::nullopt;
+}
+
+const Json* value_in(const Json& record, std::string_view key) {
+    if (!record.is_object()) return nullptr;
+    auto it = record.find(key);
+    return it == record.end() || is_blank(*it) ? nullptr : &*it;
+}
+
+bool equal_values(const Json& a, const Json& b) {
+    auto x = number_of(a);
+    auto y = number_of(b);
+    if (x && y) return *x == *y;
+    if (x || y) return false;
+    return a == b;
+}
+
+// Every value the file gives equals the record's.
+bool same_values(const Json& row, const Json& record) {
+    bool any = false;
+    for (const SoilValueName& value : kSoilValues) {
+        const Json* given = value_in(row, value.key);
+        if (!given) continue;
+        any = true;
+        const Json* held = value_in(record, value.key);
+        if (!held || !equal_values(*given, *held)) return false;
+    }
+    return any;
+}
+
+std::string column_name(std::size_t column, bool sheet) {
+    if (!sheet) return "第" + std::to_string(column + 1) + "列";
+    std::string letters;
+    for (std::size_t n = column + 1; n > 0; n = (n - 1) / 26)
+        letters.insert(letters.begin(), static_cast<char>('A' + (n - 1) % 26));
+    return letters + "列";
+}
+
+bool has_full_width_digit(std::string_view text) {
+    for (std::size_t i = 0; i + 2 < text.size(); ++i)
+        if (static_cast<unsigned char>(text[i]) == 0xEF &&
+            static_cast<unsigned char>(text[i + 1]) == 0xBC) {
+            auto b2 = static_cast<unsigned char>(text[i + 2]);
+            if (b2 >= 0x90 && b2 <= 0x99) return true;
+        }
+    return false;
+}
+
+// The problems of a row's values; counts the values it gives.
+void check_values(const Json& record, ReviewRow& row, std::size_t& given) {
+    for (const SoilValueName& value : kSoilValues) {
+        const Json* cell = value_in(record, value.key);
+        if (!cell) continue;
+        ++given;
+        std::string name(value.name);
+        auto number = number_of(*cell);
+        if (!number) {
+            std::string text = cell_text(*cell);
+            std::string reason = name + "不是数字";
+            if (has_full_width_digit(text)) reason += "（含全角数字，请改为半角）";
+            row.problems.push_back({name, text, reason, true});
+        } else if (*number < 0) {
+            row.problems.push_back({name, cell_text(*cell), name + "是负数", true});
+        } else if (value.key == "pH" && *number > 14) {
+            row.problems.push_back({name, cell_text(*cell), "pH不在0～14之间", true});
+        } else if (auto reason = implausible(value.key, *number)) {
+            row.problems.push_back({name, cell_text(*cell), *reason, false});
+        }
+    }
+}
+
+std::string place_text(const Json& record) {
+    std::string text;
+    for (std::string_view level : kLevels)
+        if (const Json* part = value_in(record, level)) text += cell_text(*part);
+    return text;
+}
+
+ReadSummary summarise(const ImportOutcome& read) {
+    ReadSummary summary;
+    const auto& fields = store::soil_record_fields();
+    bool listed = read.columns.empty();  // a ".txt" list names its fields itself
+    std::vector<bool> used(read.columns.size(), false);
+    std::size_t places = 0;
+    std::vector<std::string> values;
+    for (std::size_t f = 0; f < fields.size(); ++f) {
+        std::ptrdiff_t c = f < read.field_columns.size() ? read.field_columns[f] : -1;
+        std::string column;
+        if (c >= 0 && listed) {
+            column = "记录中的“" + fields[f] + "”";
+        } else if (c >= 0) {
+            auto index = static_cast<std::size_t>(c);
+            used[index] = true;
+            column = column_name(index, read.sheet) + "「" + read.columns[index] + "」";
+        }
+        if (c >= 0) {
+            if (f < kLevels.size())
+                ++places;
+            else if (const SoilValueName* value = find_soil_value(fields[f]))
+                values.emplace_back(value->name);
+        }
+        summary.fields.push_back({fields[f], column});
+    }
+    for (std::size_t c = 0; c < used.size(); ++c)
+        if (!used[c])
+            summary.unused_columns.push_back(column_name(c, read.sheet) + "「" + read.columns[c] +
+                                             "」");
+    if (places == 0)
+        summary.warnings.push_back(
+            "文件中没有认出地点列（省、市、县、乡、村、屯、地块）：导入的记录将没有地点，"
+            "也无法与已有地块对照。");
+    if (values.size() < 3) {
+        std::string list;
+        for (const std::string& name : values) list += (list.empty() ? "" : "、") + name;
+        summary.warnings.push_back(
+            (values.empty()
+                 ? std::string("文件中没有认出任何化验值列")
+                 : "文件中只认出了" + std::to_string(values.size()) + "项化验值（" + list + "）") +
+            "。程序按列名认列：列名中应含有“氮”“磷”“钾”“有机质”“pH”等中文名称，"
+            "例如“碱解氮”“有效磷”“速效钾”。");
+    }
+    return summary;
+}
+
+}  // namespace
+
+std::string_view status_text(RowStatus status) {
+    switch (status) {
+        case RowStatus::new_plot:
+            return "新地块";
+        case RowStatus::retest:
+            return "复测";
+        case RowStatus::same:
+            return "相同";
+        case RowStatus::error:
+            return "有误";
+        case RowStatus::suspect:
+            return "存疑";
+    }
+    return "";
+}
+
+std::string cell_text(const Json& value) {
+    if (value.is_string()) return value.get<std::string>();
+    if (value.is_null()) return "";
+    if (value.is_boolean()) return value.get<bool>() ? "TRUE" : "FALSE";
+    if (value.is_number_float()) {
+        std::string text = calc::shortest_text(value.get<double>());
+        if (text.ends_with(".0")) text.resize(text.size() - 2);
+        return text;
+    }
+    return value.dump();
+}
+
+ImportReview review_import(ImportOutcome read, const Json* soil_records) {
+    ImportReview review;
+    review.read = std::move(read);
+    review.summary = summarise(review.read);
+    Json& records = review.read.records;
+
+    // The data bank's places, each with its records in list order.
+    std::unordered_map<std::string, std::vector<std::size_t>> places;
+    review.matched = soil_records && soil_records->is_array();
+    if (review.matched)
+        for (std::size_t i = 0; i < soil_records->size(); ++i) {
+            std::string key = calc::location_key((*soil_records)[i]);
+            if (!key.empty()) places[key].push_back(i);
+        }
+    std::unordered_map<std::string, std::size_t> first_row;  // place -> row in the file
+
+    review.rows.resize(records.size());
+    for (std::size_t r = 0; r < records.size(); ++r) {
+        Json& record = records[r];
+        ReviewRow& row = review.rows[r];
+        row.row = r < review.read.rows.size() ? review.read.rows[r] : r + 1;
+        if (record.is_object())
+            for (auto& [key, value] : record.items())
+                if (value.is_string() && !value.get_ref<const std::string&>().empty() &&
+                    is_blank(value))
+                    value = "";
+
+        std::size_t given = 0;
+        check_values(record, row, given);
+        if (given == 0) row.problems.push_back({"化验值", "", "没有任何化验值", false});
+        std::string key = calc::location_key(record);
+        if (key.empty()) {
+            row.problems.push_back({"地点", "", "没有填写地点", false});
+        } else if (auto [it, fresh] = first_row.emplace(key, row.row); !fresh) {
+            row.problems.push_back({"地点", place_text(record),
+                                    "与第" + std::to_string(it->second) + "行是同一地块", false});
+        }
+
+        bool same = false;
+        if (auto it = places.find(key); !key.empty() && it != places.end()) {
+            for (std::size_t i : it->second)
+                if (same_values(record, (*soil_records)[i])) {
+                    same = true;
+                    row.match = i;
+                }
+            if (!same) {
+                row.match = it->second.back();
+                const Json& old = (*soil_records)[*row.match];
+                for (std::size_t v = 0; v < kSoilValues.size(); ++v) {
+                    const Json* given_value = value_in(record, kSoilValues[v].key);
+                    const Json* held = value_in(old, kSoilValues[v].key);
+                    if (given_value && (!held || !equal_values(*given_value, *held)))
+                        row.changed.push_back(static_cast<unsigned char>(v));
+                }
+            }
+        }
+
+        bool error = false, suspect = false;
+        for (const RowProblem& problem : row.problems) (problem.error ? error : suspect) = true;
+        row.status = error       ? RowStatus::error
+                     : same      ? RowStatus::same
+                     : suspect   ? RowStatus::suspect
+                     : row.match ? RowStatus::retest
+                                 : RowStatus::new_plot;
+        if (row.status == RowStatus::same) row.changed.clear();
+        ++review.counts[static_cast<std::size_t>(row.status)];
+    }
+    return review;
+}
+
+ImportChoices default_choices(const ImportReview& review) {
+    return {std::vector<RetestChoice>(review.rows.size(), RetestChoice::add),
+            std::vector<char>(review.rows.size(), 0)};
+}
+
+ImportCounts store_import(store::AppState& state, const ImportReview& review,
+                          const ImportChoices& choices) {
+    ImportCounts counts;
+    Json& bank = state.data_bank_施肥;
+    if (!bank.is_object()) bank = Json::object();
+    Json& list = bank["土壤养分"];
+    if (!list.is_array()) list = Json::array();
+    std::optional<std::size_t> last_added, last_updated;
+
+    for (std::size_t r = 0; r < review.rows.size(); ++r) {
+        const ReviewRow& row = review.rows[r];
+        const Json& record = review.read.records[r];
+        switch (row.status) {
+            case RowStatus::error:
+                ++counts.left_out;
+                continue;
+            case RowStatus::same:
+                ++counts.identical;
+                continue;
+            case RowStatus::suspect:
+                if (r >= choices.accept.size() || !choices.accept[r]) {
+                    ++counts.left_out;
+                    continue;
+                }
+                break;
+            case RowStatus::new_plot:
+            case RowStatus::retest:
+                break;
+        }
+        bool update = row.match && *row.match < list.size() && r < choices.retest.size() &&
+                      choices.retest[r] == RetestChoice::update;
+        if (update) {
+            Json& old = list[*row.match];
+            for (const SoilValueName& value : kSoilValues)
+                if (const Json* given = value_in(record, value.key)) old[value.key] = *given;
+            ++counts.updated;
+            last_updated = *row.match;
+        } else {
+            list.push_back(record);
+            ++counts.added;
+            last_added = list.size() - 1;
+        }
+    }
+    if (last_added || last_updated) {
+        state.data_change = 1;
+        state.current_record_index =
+            static_cast<std::int64_t>(last_added ? *last_added : *last_updated);
+    }
+    return counts;
+}
+
+std::string import_message(const ImportCounts& counts) {
+    return "新增" + std::to_string(counts.added) + "条，更新" + std::to_string(counts.updated) +
+           "条，与已有记录相同未导入" + std::to_string(counts.identical) + "条，未导入" +
+           std::to_string(counts.left_out) + "条（有误，或存疑而未勾选）。";
+}
+
+}  // namespace records

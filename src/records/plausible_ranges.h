@@ -1,0 +1,64 @@
+// What a laboratory's soil values usually are: the range of each value
+// outside which an imported value is shown for a second look, and the unit
+// slips that such a value most often is.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace records {
+
+// A soil value of a record, named as the main window labels it.
+struct SoilValueName {
+    std::string_view key;   // key in a soil record: "氮"
+    std::string_view name;  // "水解性氮"
+    std::string_view unit;  // as the main window labels it: "mg/kg"
+};
+
+// The nineteen values of a soil record, in the main window's order (the
+// cobalt field before the silicon one), then 硒 and 钠, which the window
+// does not show.
+inline constexpr std::array<SoilValueName, 19> kSoilValues = {{
+    {"氮", "水解性氮", "mg/kg"},
+    {"磷", "有效磷", "mg/kg"},
+    {"钾", "速效钾", "mg/kg"},
+    {"钙", "交换性钙", "cmol/kg"},
+    {"镁", "交换性镁", "cmol/kg"},
+    {"硫", "有效硫", "mg/kg"},
+    {"硼", "有效硼", "mg/kg"},
+    {"钼", "有效钼", "mg/kg"},
+    {"铁", "有效铁", "mg/kg"},
+    {"锌", "有效锌", "mg/kg"},
+    {"铜", "有效铜", "mg/kg"},
+    {"锰", "有效锰", "mg/kg"},
+    {"氯", "氯离子", "g/kg"},
+    {"钴", "有效钴", "mg/kg"},
+    {"硅", "有效硅", "mg/kg"},
+    {"有机质", "有机质", "g/kg"},
+    {"pH", "pH", ""},
+    {"硒", "有效硒", "mg/kg"},
+    {"钠", "钠", ""},
+}};
+
+// The value named so, or nullptr.
+const SoilValueName* find_soil_value(std::string_view key);
+
+// The range in which a laboratory's value is usually found, in the unit the
+// main window labels; both ends belong to it.
+struct PlausibleRange {
+    std::string_view key;  // key in a soil record
+    double low;
+    double high;
+};
+
+// The range of a value, or none for a value without one (硒, 钠).
+std::optional<PlausibleRange> plausible_range(std::string_view key);
+
+// A value outside its range: the sentence that says so and, when the value
+// looks like a unit slip, which one ("有机质0.8小于1，可能是以百分数(%)填写的").
+// No value for one inside its range.
+std::optional<std::string> implausible(std::string_view key, double value);
+
+}  // namespace records

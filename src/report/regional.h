@@ -1,0 +1,77 @@
+// Regional formulas for many plots: each plot's precise formula (solid
+// form) computed as the batch computes it, its need of N, P₂O₅ and K₂O, the
+// grades designed for them (or the grades given), and each plot's grade,
+// rate and top-up. The command line prints the outcome as JSON; the window
+// and the command line write the regional report, the workbook and the
+// farmer's cards from it (regional_report.h).
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "calc/json.h"
+#include "calc/regional.h"
+#include "calc/regional_blend.h"
+#include "calc/regional_plan.h"
+#include "report/batch.h"
+
+namespace report {
+
+// One input line.
+struct RegionalPlot {
+    std::size_t line = 0;  // from 1
+    std::string 地点;
+    std::string 乡, 村;                     // of the soil record, for the report's tables
+    std::optional<calc::FormulaStop> stop;  // the formula stopped
+    std::string unusable;                   // the line could not be read, and why
+    calc::PlotNeed need;
+    calc::PlotPlan plan;
+    // The formula, without its texts, when cards are wanted.
+    std::optional<calc::FormulaResult> formula;
+
+    bool served() const { return !stop && unusable.empty(); }
+};
+
+struct RegionalGrade {
+    calc::Grade grade{};
+    calc::Blend blend;
+    std::size_t plots = 0;  // plots it serves
+};
+
+struct RegionalSettings {
+    calc::RegionalOptions options;
+    std::string 作物 = "花生";   // whose chlorine sensitivity the blends respect
+    int jobs = 1;                // threads for the formulas and the design
+    bool keep_formulas = false;  // keep each plot's formula, for its card
+};
+
+struct RegionalOutcome {
+    std::vector<RegionalGrade> grades;
+    std::vector<RegionalPlot> plots;  // in input order
+    double need_total = 0;            // kg of N + P₂O₅ + K₂O per mu, summed over the plots
+    double top_up_total = 0;
+    double coverage = 0;  // 1 − top_up_total ÷ need_total
+    std::size_t served = 0, stopped = 0, unusable = 0;
+    std::string note;     // why there are fewer grades than asked
+    std::string failure;  // why there is nothing (then no grades)
+    bool cancelled = false;
+};
+
+// Why the options cannot be used with this data bank (grades given that
+// are not admissible, with the reason), or empty.
+std::string regional_options_problem(const calc::Json& bank, const RegionalSettings& settings);
+
+// Reads the plots from `source` (the batch's input objects; each is
+// computed as the precise formula in the solid form, whatever it says),
+// designs or assigns the grades and plans every plot. `control` cancels
+// (then nothing but `cancelled` is set) and counts the formulas done.
+RegionalOutcome run_regional(const calc::Json& bank, const BatchSource& source,
+                             const RegionalSettings& settings, BatchControl* control = nullptr);
+
+// The outcome as the command line prints it: {"grades", "plots",
+// "need_total", "top_up_total", "coverage"}.
+calc::Json regional_json(const RegionalOutcome& outcome);
+
+}  // namespace report

@@ -1,0 +1,130 @@
+// The workbook and the farmer's cards of a regional run.
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <variant>
+
+#include "calc/numbers.h"
+#include "files/files.h"
+#include "formats/xlsx_writer.h"
+#include "report/card.h"
+#include "report/document_parts.h"
+#include "report/regional_report.h"
+#include "report/unique_names.h"
+
+namespace report {
+
+namespace {
+
+using calc::Json;
+
+constexpr std::size_t kFailuresKept = 20;
+
+double kg(double value) {
+    return calc::round_half_even(value, 3);
+}
+
+// The card's document: the grade named in a line of its own above the table.
+formats::docx::Document regional_card_document(const calc::FarmerCard& card,
+                                               const std::string& lead, const ReportStamp& stamp) {
+    formats::docx::Document doc = card_document(card, stamp);
+    auto table = std::find_if(doc.body.begin(), doc.body.end(), [](const formats::docx::Block& b) {
+        return std::holds_alternative<formats::docx::Table>(b);
+    });
+    doc.body.insert(table, paragraph(font_run(lead, kHei, 14, true)));
+    return doc;
+}
+
+}  // namespace
+
+Json regional_table(const RegionalOutcome& outcome) {
+    Json table = Json::array();
+    table.push_back(Json{"行号", "地点", "乡", "村", "结果", "停止原因", "N需要量(公斤/亩)",
+                         "P₂O₅需要量(公斤/亩)", "K₂O需要量(公斤/亩)", "配方", "配方每亩用量(公斤)",
+                         "N追补(公斤/亩)", "P₂O₅追补(公斤/亩)", "K₂O追补(公斤/亩)", "追补肥料",
+                         "追补肥料每亩公斤"});
+    for (const RegionalPlot& p : outcome.plots) {
+        Json row = Json{p.line, p.地点, p.乡, p.村};
+        if (!p.served()) {
+            row.push_back(p.stop ? "停止" : "输入无法使用");
+            row.push_back(p.stop ? p.stop->text : p.unusable);
+            table.push_back(std::move(row));
+            continue;
+        }
+        row.push_back("配方");
+        row.push_back("");
+        for (double need : p.need.need) row.push_back(kg(need));
+        row.push_back(calc::grade_text(outcome.grades[p.plan.grade].grade));
+        row.push_back(kg(p.plan.rate));
+        for (double lack : p.plan.top_up) row.push_back(kg(lack));
+        std::string names, amounts;
+        for (const calc::TopUpFertilizer& f : p.plan.fertilizers) {
+            names += (names.empty() ? "" : "、") + f.name;
+            amounts += (amounts.empty() ? "" : "、") + calc::shortest_text(kg(f.per_mu));
+        }
+        row.push_back(names);
+        row.push_back(amounts);
+        table.push_back(std::move(row));
+    }
+    return table;
+}
+
+std::string write_regional_workbook(const std::filesystem::path& file,
+                                    const RegionalOutcome& outcome) {
+    return formats::write_xlsx(regional_table(outcome), file.string());
+}
+
+CardsWritten write_regional_cards(const std::filesystem::path& folder,
+                                  const RegionalOutcome& outcome, const ReportStamp& stamp,
+                                  int jobs) {
+    // Names in input order, then the cards made and written on the threads.
+    struct Job {
+        const RegionalPlot* plot;
+        std::string name;
+    };
+    std::vector<Job> work;
+    UniqueNames names;
+    for (const RegionalPlot& p : outcome.plots) {
+        if (!p.served() || !p.formula) continue;
+        const RegionalGrade& g = outcome.grades[p.plan.grade];
+        work.push_back({&p, names.claim(card_file_name(
+                                calc::regional_card(*p.formula, g.grade, g.blend.price, p.plan)))});
+    }
+    CardsWritten out;
+    std::mutex mutex;
+    std::atomic<std::size_t> next{0}, written{0};
+    auto worker = [&] {
+        for (std::size_t i = next++; i < work.size(); i = next++) {
+            const RegionalPlot& p = *work[i].plot;
+            const RegionalGrade& g = outcome.grades[p.plan.grade];
+            const std::filesystem::path path = folder / work[i].name;
+            std::string err;
+            try {
+                const calc::FarmerCard card =
+                    calc::regional_card(*p.formula, g.grade, g.blend.price, p.plan);
+                err = write_document(
+                    path,
+                    regional_card_document(card, calc::grade_line(g.grade, p.plan.rate), stamp));
+            } catch (const std::exception& e) {
+                err = e.what();
+            }
+            if (err.empty()) {
+                ++written;
+                continue;
+            }
+            std::lock_guard lock(mutex);
+            ++out.failed;
+            if (out.failures.size() < kFailuresKept) out.failures.push_back({path.string(), err});
+        }
+    };
+    std::vector<std::thread> pool;
+    for (int t = 1; t < jobs && static_cast<std::size_t>(t) < work.size(); ++t)
+        pool.emplace_back(worker);
+    worker();
+    for (std::thread& t : pool) t.join();
+    out.written = written;
+    return out;
+}
+
+}  // namespace report

@@ -1,0 +1,54 @@
+// What a regional run writes: the regional report (.docx, A4) with the
+// grades, their blends per tonne and prices, the triangle of the plots'
+// needs, the plots of each township and village with their grade, rate and
+// top-up, and the coverage; the workbook of the plots, one row each; and a
+// farmer's card per plot that names its grade first.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "calc/json.h"
+#include "formats/docx.h"
+#include "report/batch.h"
+#include "report/regional.h"
+#include "report/report.h"
+
+namespace report {
+
+inline constexpr const char* kRegionalReportName = "区域配方报告.docx";
+inline constexpr const char* kRegionalWorkbookName = "区域配方地块表.xlsx";
+
+// "复合肥提供了各地块氮磷钾需要量的88%": the coverage in whole percent.
+std::string coverage_sentence(double coverage);
+
+// The report document. The triangle is drawn only under a QGuiApplication.
+formats::docx::Document regional_document(const RegionalOutcome& outcome,
+                                          const RegionalSettings& settings,
+                                          const ReportStamp& stamp);
+
+// Writes the report atomically: empty on success, else the reason.
+std::string write_regional_report(const std::filesystem::path& file, const RegionalOutcome& outcome,
+                                  const RegionalSettings& settings, const ReportStamp& stamp);
+
+// The workbook's rows: the column names, then one row per input line.
+calc::Json regional_table(const RegionalOutcome& outcome);
+
+// Writes the workbook: empty on success, else the reason.
+std::string write_regional_workbook(const std::filesystem::path& file,
+                                    const RegionalOutcome& outcome);
+
+struct CardsWritten {
+    std::size_t written = 0;
+    std::vector<BatchFailure> failures;  // the first few
+    std::size_t failed = 0;
+};
+
+// The card of each plot served (its formula kept by the run), named as the
+// batch names cards and made unique in input order, on `jobs` threads.
+CardsWritten write_regional_cards(const std::filesystem::path& folder,
+                                  const RegionalOutcome& outcome, const ReportStamp& stamp,
+                                  int jobs);
+
+}  // namespace report

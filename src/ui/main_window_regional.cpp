@@ -1,0 +1,170 @@
+// Main working window: regional grades for the plots of the location filter,
+// with the regional report, the plots' workbook and a farmer's card each.
+#include <algorithm>
+#include <chrono>
+#include <exception>
+#include <filesystem>
+#include <future>
+#include <thread>
+
+#include <QComboBox>
+
+#include "calc/content_text.h"
+#include "calc/regional.h"
+#include "records/locations.h"
+#include "report/regional.h"
+#include "report/regional_report.h"
+#include "ui/main_window.h"
+#include "ui/opening.h"
+#include "ui/progress_view.h"
+#include "ui/report_saving.h"
+
+namespace ui {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kTitle = "区域配方";
+
+std::string text(const QComboBox* box) {
+    return box->currentText().toStdString();
+}
+
+// What was done, in a few lines.
+std::string done_text(const report::RegionalOutcome& o, const std::string& folder,
+                      const report::CardsWritten& cards) {
+    std::string grades;
+    for (const report::RegionalGrade& g : o.grades)
+        grades += (grades.empty() ? "" : "、") + calc::grade_text(g.grade) + "（" +
+                  std::to_string(g.plots) + "个地块）";
+    std::string out = "配方：" + grades + "。\n" + report::coverage_sentence(o.coverage) + "。";
+    if (!o.note.empty()) out += "\n" + o.note;
+    if (o.stopped + o.unusable > 0)
+        out +=
+            "\n" + std::to_string(o.stopped + o.unusable) + " 个地块没有算出配方（原因见报告）。";
+    out += "\n已写入区域配方报告、地块表和 " + std::to_string(cards.written) +
+           " 张施肥明白卡，保存在：" + folder;
+    return out;
+}
+
+}  // namespace
+
+void 功能窗体类::区域配方() {
+    const std::string 肥料形态 = text(肥料形态_);
+    if (!calc::is_solid_form(肥料形态)) {
+        services_.dialogs.information(
+            kTitle, "区域配方是固体复合肥的配方，不适用于液态肥。请把肥料形态选为“固态肥”后再做。");
+        return;
+    }
+    const calc::Json& bank = state_.data_bank_施肥;
+    const std::vector<std::size_t> positions = records::filtered_records(bank, location_filter_);
+    if (positions.empty()) {
+        services_.dialogs.information(kTitle, "当前的地点筛选中没有土壤记录。");
+        return;
+    }
+    const auto texts = services_.dialogs.fill_in(
+        kTitle,
+        "为当前地点筛选中的 " + std::to_string(positions.size()) +
+            " 个地块设计复合肥配方（大配方），每个地块再用单质肥料追补（小调整）。",
+        {{"配方个数（1～4）", "2"},
+         {"最低总养分（%，20～60）", "30"},
+         {"超量容许（0～0.30）", "0.10"},
+         {"指定配方（如16-10-16,15-8-17；空着则自动设计）", ""}});
+    if (!texts || texts->size() != 4) return;
+    auto options = calc::regional_options_of((*texts)[0], (*texts)[1], (*texts)[2], (*texts)[3]);
+    if (auto* wrong = std::get_if<std::string>(&options)) {
+        services_.dialogs.warning(kTitle, *wrong);
+        return;
+    }
+    report::RegionalSettings settings;
+    settings.options = std::get<calc::RegionalOptions>(options);
+    settings.作物 = crop_;
+    settings.jobs = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    settings.keep_formulas = true;
+    if (std::string problem = report::regional_options_problem(bank, settings); !problem.empty()) {
+        services_.dialogs.warning(kTitle, problem);
+        return;
+    }
+    std::optional<std::string> folder = services_.dialogs.choose_folder(
+        "选择保存区域配方文件夹", report_start_folder(services_.home.string()));
+    if (!folder) return;
+    const fs::path report_file = fs::path(*folder) / report::kRegionalReportName;
+    const fs::path workbook_file = fs::path(*folder) / report::kRegionalWorkbookName;
+    for (const fs::path& file : {report_file, workbook_file})
+        if (open_in_other_program(file)) {
+            services_.dialogs.error(kTitle, file.string() + " 已经打开，请先关闭它。");
+            return;
+        }
+
+    // The workers read copies: the window's data bank stays the window's.
+    calc::Json snapshot = calc::Json::object();
+    for (const auto& [key, value] : bank.items())
+        if (key != "土壤养分") snapshot[key] = value;
+    std::vector<calc::Json> soils;
+    soils.reserve(positions.size());
+    for (std::size_t p : positions) soils.push_back(bank["土壤养分"][p]);
+    const calc::Json common = {
+        {"作物", crop_}, {"目标产量", text(目标产量_)}, {"行穴距", text(行穴距_)}};
+    std::size_t next = 0;
+    report::BatchSource source = [&]() -> std::optional<report::BatchItem> {
+        if (next == soils.size()) return std::nullopt;
+        report::BatchItem item;
+        item.input = common;
+        (*item.input)["id"] = positions[next] + 1;
+        (*item.input)["soil"] = std::move(soils[next]);
+        ++next;
+        return item;
+    };
+
+    report::BatchControl control;
+    report::RegionalOutcome outcome;
+    report::CardsWritten cards;
+    std::string failures;
+    bool report_written = false;
+    const report::ReportStamp stamp{state_.app_name, state_.version_number, report::中文时间()};
+    try {
+        ProgressView progress(window(), QStringLiteral("正在计算各地块的配方并设计区域配方……"),
+                              QStringLiteral("取消"));
+        progress.show_at_once();
+        const formats::Progress report = progress.callback();
+        auto running = std::async(std::launch::async, [&] {
+            outcome = report::run_regional(snapshot, source, settings, &control);
+            if (outcome.cancelled || !outcome.failure.empty()) return;
+            auto tell = [&](const fs::path& file, const std::string& err) {
+                if (!err.empty()) failures += "\n" + file.string() + "：" + reason_text(err);
+            };
+            const std::string err =
+                report::write_regional_report(report_file, outcome, settings, stamp);
+            report_written = err.empty();
+            tell(report_file, err);
+            tell(workbook_file, report::write_regional_workbook(workbook_file, outcome));
+            cards = report::write_regional_cards(*folder, outcome, stamp, settings.jobs);
+            for (const report::BatchFailure& f : cards.failures) tell(f.path, f.reason);
+            if (cards.failed > cards.failures.size())
+                failures += "\n……另有 " + std::to_string(cards.failed - cards.failures.size()) +
+                            " 张明白卡。";
+        });
+        do {
+            report(std::min(control.done.load(), positions.size()), positions.size());
+            if (progress.cancelled()) control.cancel = true;
+        } while (running.wait_for(std::chrono::milliseconds(30)) != std::future_status::ready);
+        running.get();
+    } catch (const std::exception& e) {
+        services_.dialogs.error(kTitle, std::string("区域配方无法进行：") + e.what());
+        return;
+    }
+    if (outcome.cancelled) {
+        services_.dialogs.information(kTitle, "已取消区域配方，没有写入任何文件。");
+        return;
+    }
+    if (!outcome.failure.empty()) {
+        services_.dialogs.warning(kTitle, outcome.failure);
+        return;
+    }
+    services_.dialogs.information(kTitle, done_text(outcome, *folder, cards));
+    if (!failures.empty()) services_.dialogs.error(kTitle, "以下文件无法写入：" + failures);
+    if (!report_written) return;
+    open_written(services_.dialogs, services_.opener, report_file.string(), "区域配方报告");
+}
+
+}  // namespace ui

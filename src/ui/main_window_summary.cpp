@@ -1,0 +1,90 @@
+// Main working window: the soil of the location filter's plots at a glance,
+// as the report "{area}土壤养分状况" and its workbook.
+#include <QApplication>
+#include <QCursor>
+
+#include <filesystem>
+#include <iterator>
+
+#include "records/soil_grading.h"
+#include "records/soil_summary.h"
+#include "report/soil_summary_report.h"
+#include "ui/main_window.h"
+#include "ui/opening.h"
+#include "ui/report_saving.h"
+
+namespace ui {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kTitle = "养分统计";
+
+// The wait cursor while a large bank is summed up and drawn.
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+}  // namespace
+
+void 功能窗体类::养分统计() {
+    const calc::Json& bank = state_.data_bank_施肥;
+    const std::vector<std::size_t> positions = records::filtered_records(bank, location_filter_);
+    if (positions.empty()) {
+        services_.dialogs.information(kTitle, "当前的地点筛选中没有土壤记录。");
+        return;
+    }
+    std::optional<int> by = services_.dialogs.choose(
+        kTitle,
+        "当前地点筛选中的 " + std::to_string(positions.size()) + " 个地块按哪一级地点分组统计？",
+        {"按乡", "按县", "按村"});
+    if (!by || *by < 0 || *by >= static_cast<int>(std::size(records::kSummaryLevels))) return;
+    std::optional<std::string> folder = services_.dialogs.choose_folder(
+        "选择保存养分统计文件夹", report_start_folder(services_.home.string()));
+    if (!folder) return;
+
+    const fs::path grading_file = fs::path(state_.install_path) / records::kGradingFileName;
+    const records::GradingRead grading = records::read_grading(grading_file);
+    records::SummarySetup setup;
+    setup.level = *records::location_level(records::kSummaryLevels[*by]);
+    setup.crop = crop_;
+    setup.grading = grading.problem.empty() ? &grading.grading : nullptr;
+    setup.grading_file = grading_file.string();
+    setup.grading_problem = grading.problem;
+
+    std::optional<calc::SoilSummary> summary;
+    std::string report_failure, book_failure;
+    fs::path report_path, book_path;
+    {
+        WaitCursor wait;
+        summary = records::soil_summary(bank, positions, setup);
+        report_path = fs::path(*folder) / report::summary_report_name(*summary);
+        book_path = fs::path(*folder) / report::summary_workbook_name(*summary);
+        for (const fs::path& file : {report_path, book_path}) {
+            if (open_in_other_program(file)) {
+                services_.dialogs.error(
+                    "错误", "文件已经在其他程序中打开，请关闭后再统计：\n" + file.string());
+                return;
+            }
+        }
+        report_failure = report::write_summary_report(
+            report_path, *summary, {state_.app_name, state_.version_number, report::中文时间()});
+        book_failure = report::write_summary_workbook(book_path, *summary);
+    }
+    if (!grading.problem.empty())
+        services_.dialogs.warning(kTitle, grading.problem + "\n统计照常进行，报告没有按养分分级。");
+    if (!book_failure.empty())
+        services_.dialogs.error("错误", "养分统计表无法保存：\n" + book_path.string() + "\n原因：" +
+                                            reason_text(book_failure));
+    if (!report_failure.empty()) {
+        services_.dialogs.error("错误", "养分统计报告无法保存：\n" + report_path.string() +
+                                            "\n原因：" + reason_text(report_failure));
+        return;
+    }
+    open_written(services_.dialogs, services_.opener, report_path.string(), "养分统计报告");
+}
+
+}  // namespace ui

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# ardavel-cli summary from outside: the JSON document on the seed bank with
+# a filter and a grouping, the report and workbook, wrong arguments, and a
+# grading file that is missing or damaged.
+#   summary_test.sh CLI SOURCE_DIR
+set -uo pipefail
+cli=$1
+bank="$2/data/data_bank_施肥(begin).txt"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+# The grading file of the source tree, found from the build tree in any
+# working folder.
+cd "$work"
+"$cli" summary --bank "$bank" --where 省=山东省 --by 县 --docx "$work/r.docx" --xlsx "$work/r.xlsx" \
+  >"$work/out" 2>"$work/err" || fail "summary: $? $(cat "$work/err")"
+grep -q 养分分级 "$work/err" && fail "the grading file was found: $(cat "$work/err")"
+python3 - "$work/out" <<'PY' || fail "the document: $(cat "$work/out")"
+import json, sys
+d = json.load(open(sys.argv[1]))
+assert list(d) == ["by", "areas", "all"], list(d)
+assert d["by"] == "县"
+assert [a["area"] for a in d["areas"]] == ["莒南县", "莱阳市", "平度市", "五莲县", "垦利区"], d["areas"]
+assert d["all"]["plots"] == 6 and d["all"]["area"] == "山东省"
+p = d["all"]["nutrients"]["有效磷"]
+assert list(p) == ["n", "missing", "mean", "median", "min", "max", "cv", "grades", "below_critical"]
+values = [18.5, 24.0, 32.0, 41.0, 9.5, 12.0]
+assert p["n"] == 6 and p["missing"] == 0 and p["min"] == 9.5 and p["max"] == 41.0
+assert abs(p["mean"] - sum(values) / 6) < 1e-9 and p["median"] == 21.25
+assert p["grades"] == [1, 2, 2, 1, 0, 0], p["grades"]
+assert p["below_critical"] == 1
+assert d["all"]["nutrients"]["交换性钙"]["grades"] == []
+PY
+for f in r.docx r.xlsx; do [[ $(head -c 2 "$work/$f") == PK ]] || fail "$f not written"; done
+
+# A grading file that cannot be used: named on standard error and in the
+# document, the statistics still there, exit 0.
+printf '{"分级": [' >"$work/bad.json"
+for grades in "$work/missing.json" "$work/bad.json"; do
+  "$cli" summary --bank "$bank" --grades "$grades" >"$work/out" 2>"$work/err" ||
+    fail "$grades: status $?"
+  grep -qF "$grades" "$work/err" || fail "$grades not named: $(cat "$work/err")"
+  python3 - "$work/out" "$grades" <<'PY' || fail "without grading: $(cat "$work/out")"
+import json, sys
+d = json.load(open(sys.argv[1]))
+assert sys.argv[2] in d["grading_error"]
+assert d["all"]["nutrients"]["有效磷"]["n"] == 12 and d["all"]["nutrients"]["有效磷"]["grades"] == []
+PY
+done
+
+for wrong in "" "--bank" "--bank $bank --by 镇" "--bank $bank --where 镇=大店镇" \
+             "--bank $bank --sideways 1" "--bank $bank --by 乡 --by 县"; do
+  "$cli" summary $wrong </dev/null >/dev/null 2>&1
+  [[ $? -eq 2 ]] || fail "arguments '$wrong' are wrong"
+done
+"$cli" summary --bank "$work/none.txt" >/dev/null 2>&1
+[[ $? -eq 1 ]] || fail "a data bank that cannot be read gives 1"
+"$cli" summary --bank "$bank" --xlsx "$work/none/r.xlsx" >/dev/null 2>"$work/err"
+[[ $? -eq 1 ]] && grep -q "^cannot write $work/none/r.xlsx" "$work/err" ||
+  fail "an unwritable workbook: $(cat "$work/err")"
+echo "summary as expected"

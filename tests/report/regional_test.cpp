@@ -1,0 +1,252 @@
+// Regional grades for plots of the seed data bank: the outcome as the
+// command line prints it, the report converted by LibreOffice with its
+// triangle, the workbook and the farmer's cards.
+#include "report/regional.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "formats/table.h"
+#include "report/regional_chart.h"
+#include "report/regional_report.h"
+#include "support/docx_reader.h"
+#include "support/seed_bank.h"
+#include "support/soffice.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using calc::Json;
+using testing_support::TempDir;
+
+const report::ReportStamp kStamp{"花生Ardavel", "V4.0", "2024年5月1日9时5分7秒"};
+
+std::vector<std::string> keys_of(const Json& object) {
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : object.items()) keys.push_back(key);
+    return keys;
+}
+
+class Regional : public ::testing::Test {
+  protected:
+    Json bank = testing_support::seed_bank();
+    // Every seed record; the first again as a liquid quick formula (computed
+    // as the precise solid one all the same); one that stops; one that is
+    // no JSON.
+    std::vector<std::string> lines = [] {
+        std::vector<std::string> out;
+        for (int i = 0; i < 12; ++i) out.push_back(Json{{"record", i}}.dump());
+        out.push_back(
+            Json{{"record", 0}, {"button_index", 1}, {"肥料形态", "液态肥"}, {"养分含量", "克/升"}}
+                .dump());
+        out.push_back(Json{{"record", 1}, {"目标产量", "450kg"}}.dump());
+        out.push_back("{not json");
+        return out;
+    }();
+
+    report::RegionalOutcome run(const report::RegionalSettings& settings) {
+        std::size_t next = 0;
+        return report::run_regional(
+            bank,
+            [&]() -> std::optional<report::BatchItem> {
+                if (next == lines.size()) return std::nullopt;
+                report::BatchItem item;
+                item.text = lines[next++];
+                return item;
+            },
+            settings);
+    }
+};
+
+TEST_F(Regional, OutcomeAsTheCommandLinePrintsIt) {
+    report::RegionalSettings settings;
+    settings.options.grades = 2;
+    settings.jobs = 2;
+    const report::RegionalOutcome outcome = run(settings);
+    ASSERT_EQ(outcome.failure, "");
+    EXPECT_EQ(outcome.served, 13u);
+    EXPECT_EQ(outcome.stopped, 1u);
+    EXPECT_EQ(outcome.unusable, 1u);
+    ASSERT_EQ(outcome.grades.size(), 2u);
+
+    const Json json = report::regional_json(outcome);
+    EXPECT_EQ(keys_of(json), (std::vector<std::string>{"grades", "plots", "need_total",
+                                                       "top_up_total", "coverage"}));
+    std::size_t served = 0;
+    for (const Json& g : json["grades"]) {
+        EXPECT_EQ(keys_of(g),
+                  (std::vector<std::string>{"N", "P₂O₅", "K₂O", "blend", "填充料每吨公斤",
+                                            "其他养分", "每吨价格", "无价格", "地块数"}));
+        EXPECT_TRUE(g["N"].is_number_integer());
+        EXPECT_TRUE(g["每吨价格"].is_number_float());  // every seed fertilizer has a price
+        double mass = g["填充料每吨公斤"].get<double>();
+        for (const Json& part : g["blend"]) mass += part["每吨公斤"].get<double>();
+        EXPECT_NEAR(mass, 1000, 1e-6);
+        served += g["地块数"].get<std::size_t>();
+    }
+    EXPECT_EQ(served, 13u);
+
+    double need = 0, top_up = 0;
+    const Json& plots = json["plots"];
+    ASSERT_EQ(plots.size(), lines.size());
+    for (std::size_t i = 0; i < 13; ++i) {
+        const Json& p = plots[i];
+        EXPECT_EQ(keys_of(p), (std::vector<std::string>{"line", "地点", "need", "grade", "每亩用量",
+                                                        "top_up", "追补"}));
+        EXPECT_EQ(p["line"], i + 1);
+        for (const char* n : {"N", "P₂O₅", "K₂O"}) {
+            need += p["need"][n].get<double>();
+            top_up += p["top_up"][n].get<double>();
+        }
+    }
+    // The same record, whatever its line says of the formula and the form.
+    EXPECT_EQ(plots[12]["need"], plots[0]["need"]);
+    EXPECT_EQ(plots[13],
+              (Json{{"line", 14},
+                    {"stop",
+                     {{"title", "提醒"}, {"text", "请输入目标产量, 必须为不带单位的纯数字！"}}}}));
+    EXPECT_EQ(keys_of(plots[14]), (std::vector<std::string>{"line", "error"}));
+    EXPECT_DOUBLE_EQ(json["need_total"].get<double>(), need);
+    EXPECT_DOUBLE_EQ(json["top_up_total"].get<double>(), top_up);
+    EXPECT_DOUBLE_EQ(json["coverage"].get<double>(), 1 - top_up / need);
+
+    // Grades given are assigned as they are, and each plot takes the one
+    // that leaves it the least.
+    settings.options.fixed = {{16, 10, 16}, {15, 8, 17}, {13, 15, 17}};
+    const report::RegionalOutcome fixed = run(settings);
+    ASSERT_EQ(fixed.grades.size(), 3u);
+    EXPECT_EQ(fixed.grades[2].grade, (calc::Grade{13, 15, 17}));
+    for (const report::RegionalPlot& p : fixed.plots) {
+        if (!p.served()) continue;
+        for (const report::RegionalGrade& g : fixed.grades) {
+            EXPECT_LE(calc::top_up_total(p.need.need, fixed.grades[p.plan.grade].grade, 0.1),
+                      calc::top_up_total(p.need.need, g.grade, 0.1));
+        }
+    }
+    settings.options.fixed = {{16, 10, 16}, {46, 46, 0}};
+    EXPECT_NE(report::regional_options_problem(bank, settings).find("配不出配方46-46-0"),
+              std::string::npos);
+}
+
+TEST_F(Regional, NoPlotWithAFormulaIsAFailure) {
+    lines = {Json{{"record", 1}, {"目标产量", "450kg"}}.dump(), "[]"};
+    const report::RegionalOutcome outcome = run({});
+    EXPECT_TRUE(outcome.grades.empty());
+    EXPECT_NE(outcome.failure.find("全部2个地块都没有算出配方"), std::string::npos)
+        << outcome.failure;
+    lines.clear();
+    EXPECT_NE(run({}).failure.find("没有地块"), std::string::npos);
+}
+
+TEST_F(Regional, ReportWorkbookAndCards) {
+    report::RegionalSettings settings;
+    settings.options.grades = 2;
+    settings.keep_formulas = true;
+    const report::RegionalOutcome outcome = run(settings);
+    ASSERT_EQ(outcome.failure, "");
+    TempDir dir;
+
+    // The workbook: a row per line.
+    const fs::path workbook = dir / report::kRegionalWorkbookName;
+    ASSERT_EQ(report::write_regional_workbook(workbook, outcome), "");
+    const formats::Table table = formats::read_xlsx(workbook.string(), {});
+    ASSERT_EQ(table.size(), lines.size() + 1);
+    EXPECT_EQ(table[1][4], "配方");
+    EXPECT_EQ(table[14][4], "停止");
+    EXPECT_EQ(table[1][9], calc::grade_text(outcome.grades[outcome.plots[0].plan.grade].grade));
+
+    // A card per plot served, the grade named first.
+    const fs::path cards = dir / "cards";
+    fs::create_directory(cards);
+    const report::CardsWritten written = report::write_regional_cards(cards, outcome, kStamp, 2);
+    EXPECT_EQ(written.written, 13u);
+    EXPECT_EQ(written.failed, 0u);
+    const report::RegionalPlot& first = outcome.plots[0];
+    const std::string lead =
+        calc::grade_line(outcome.grades[first.plan.grade].grade, first.plan.rate);
+    const auto package = docx_reader::open(
+        files::read_file(cards / ("花生施肥明白卡(" + first.地点 + ").docx")).value_or(""));
+    ASSERT_TRUE(package.ok);
+    const auto doc = docx_reader::xml(package, "word/document.xml");
+    const pugi::xml_node body = doc->child("w:document").child("w:body");
+    std::vector<std::string> paragraphs;
+    for (pugi::xml_node p : body.children("w:p"))
+        paragraphs.push_back(docx_reader::paragraph_text(p));
+    ASSERT_GE(paragraphs.size(), 4u);
+    EXPECT_EQ(paragraphs[3], lead);  // after the title, the plot and the crop
+    EXPECT_EQ(lead.rfind("配方肥 ", 0), 0u);
+    // The twelfth record's copy under another name (" (2)").
+    EXPECT_TRUE(fs::exists(cards / ("花生施肥明白卡(" + first.地点 + ") (2).docx")));
+
+    // The report, as LibreOffice shows it: its sections, the coverage and
+    // the triangle in the grades' colours.
+    const fs::path file = dir / report::kRegionalReportName;
+    ASSERT_EQ(report::write_regional_report(file, outcome, settings, kStamp), "");
+    const testing_support::PdfText pdf = testing_support::convert_to_pdf(dir, file);
+    if (pdf.skipped) GTEST_SKIP() << pdf.reason;
+    ASSERT_TRUE(pdf.ok) << pdf.reason;
+    for (const std::string& part :
+         {std::string("花生区域配方（大配方、小调整）"), std::string("一、配方及每吨配料"),
+          std::string("二、各地块养分需要量与配方"), std::string("三、各乡村地块的配方和用量"),
+          std::string("四、没有算出配方的地块"), report::coverage_sentence(outcome.coverage),
+          std::string("大店镇"), std::string("前岭村")})
+        if (!pdf.text.empty()) {
+            EXPECT_NE(pdf.text.find(part), std::string::npos) << part;
+        }
+
+    const std::string pdftoppm = testing_support::find_program("pdftoppm");
+    if (pdftoppm.empty()) return;
+    const std::string command = pdftoppm + " -r 40 -png " +
+                                testing_support::shell_quoted((dir / "区域配方报告.pdf").string()) +
+                                " " + testing_support::shell_quoted((dir / "page").string());
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::array<int, 2> coloured{};  // pixels of the two grades' colours, on every page
+    for (const auto& entry : fs::directory_iterator(dir.path())) {
+        if (entry.path().extension() != ".png") continue;
+        QImage page(QString::fromStdString(entry.path().string()));
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x)
+                for (std::size_t g = 0; g < 2; ++g) {
+                    const QColor want(report::kGradeColours[g]), have = page.pixelColor(x, y);
+                    if (std::abs(have.red() - want.red()) + std::abs(have.green() - want.green()) +
+                            std::abs(have.blue() - want.blue()) <
+                        40)
+                        ++coloured[g];
+                }
+    }
+    EXPECT_GT(coloured[0], 20);
+    EXPECT_GT(coloured[1], 20);
+}
+
+TEST(RegionalChart, GradesAndPlotsWhereTheirSharesPutThem) {
+    const report::TriangleGeometry g;
+    const auto n = g.point_of({5, 0, 0}), p = g.point_of({0, 2, 0}), k = g.point_of({0, 0, 9});
+    EXPECT_DOUBLE_EQ(n[1], g.top());
+    EXPECT_EQ(p, (std::array<double, 2>{g.left, g.bottom}));
+    EXPECT_EQ(k, (std::array<double, 2>{g.right, g.bottom}));
+    const auto middle = g.point_of({1, 1, 1});
+    EXPECT_NEAR(middle[0], (g.left + g.right) / 2, 1e-9);
+
+    const formats::docx::Picture picture = report::triangle_picture(
+        {{{4, 2, 4}, 0}, {{0, 0, 3}, 1}}, {{{16, 10, 16}, 1}, {{0, 0, 50}, 1}});
+    QImage image;
+    ASSERT_TRUE(image.loadFromData(reinterpret_cast<const uchar*>(picture.png.data()),
+                                   static_cast<int>(picture.png.size())));
+    const auto at = [&](const calc::Npk& shares) {
+        const auto point = g.point_of(shares);
+        return image.pixelColor(static_cast<int>(point[0]), static_cast<int>(point[1])).rgb() &
+               0xFFFFFF;
+    };
+    EXPECT_EQ(at({16, 10, 16}), report::kGradeColours[0]);
+    // The plot needing only K₂O lies under the grade 0-0-50's mark, in its colour.
+    EXPECT_EQ(at({0, 0, 1}), report::kGradeColours[1]);
+}
+
+}  // namespace
