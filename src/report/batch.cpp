@@ -392,4 +392,23 @@ BatchTotals run_batch(const Json& bank, const BatchSource& source, const BatchOp
     return batch.run();
 }
 
+RecordBatch record_batch(const calc::Json& bank, const std::vector<std::size_t>& positions,
+                         const calc::Json& common) {
+    RecordBatch batch{bank_without_records(bank), {}};
+    auto soils = std::make_shared<std::vector<calc::Json>>();
+    soils->reserve(positions.size());
+    for (std::size_t p : positions) soils->push_back(bank.at("土壤养分").at(p));
+    batch.source = [soils, positions, common,
+                    next = std::size_t{0}]() mutable -> std::optional<BatchItem> {
+        if (next == soils->size()) return std::nullopt;
+        BatchItem item;
+        item.input = common;
+        (*item.input)["id"] = positions[next] + 1;
+        (*item.input)["soil"] = std::move((*soils)[next]);
+        ++next;
+        return item;
+    };
+    return batch;
+}
+
 }  // namespace report

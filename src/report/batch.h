@@ -30,6 +30,18 @@ struct BatchItem {
 // The next plot, or no value at the end. Called by one thread at a time.
 using BatchSource = std::function<std::optional<BatchItem>()>;
 
+// Records of a data bank as a batch's plots, copied at once, so that the
+// batch reads nothing of the data bank it came from: `bank` is the data bank
+// without its soil records; `source` gives for each position of `positions`
+// the input `common` with the record ("soil") and its number as the main
+// window counts it ("id", from 1).
+struct RecordBatch {
+    calc::Json bank;
+    BatchSource source;
+};
+RecordBatch record_batch(const calc::Json& bank, const std::vector<std::size_t>& positions,
+                         const calc::Json& common);
+
 // A file written for each completed plot: its name (made unique within the
 // folder) and its bytes.
 struct BatchFile {

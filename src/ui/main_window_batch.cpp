@@ -72,26 +72,11 @@ void 功能窗体类::批量配方() {
     batch_folder_ = folder;
 
     // The workers read copies: the window's data bank stays the window's.
-    calc::Json snapshot = calc::Json::object();
-    for (const auto& [key, value] : bank.items())
-        if (key != "土壤养分") snapshot[key] = value;
-    std::vector<calc::Json> soils;
-    soils.reserve(positions.size());
-    for (std::size_t p : positions) soils.push_back(bank["土壤养分"][p]);
     const std::string 肥料形态 = text(肥料形态_);
     const calc::Json common = {{"button_index", *button},     {"作物", crop_},
                                {"目标产量", text(目标产量_)}, {"行穴距", text(行穴距_)},
                                {"肥料形态", 肥料形态},        {"养分含量", text(养分含量_)}};
-    std::size_t next = 0;
-    report::BatchSource source = [&]() -> std::optional<report::BatchItem> {
-        if (next == soils.size()) return std::nullopt;
-        report::BatchItem item;
-        item.input = common;
-        (*item.input)["id"] = positions[next] + 1;  // the record's number in the counter
-        (*item.input)["soil"] = std::move(soils[next]);
-        ++next;
-        return item;
-    };
+    report::RecordBatch batch = report::record_batch(bank, positions, common);
 
     report::BatchOptions options;
     options.jobs = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
@@ -109,7 +94,7 @@ void 功能窗体类::批量配方() {
         progress.show_at_once();
         const formats::Progress report = progress.callback();
         auto running = std::async(std::launch::async, [&] {
-            return report::run_batch(snapshot, source, options, &control);
+            return report::run_batch(batch.bank, batch.source, options, &control);
         });
         do {
             report(control.done, positions.size());

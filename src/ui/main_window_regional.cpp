@@ -12,6 +12,7 @@
 #include "calc/content_text.h"
 #include "calc/regional.h"
 #include "records/locations.h"
+#include "report/batch.h"
 #include "report/regional.h"
 #include "report/regional_report.h"
 #include "ui/main_window.h"
@@ -97,24 +98,9 @@ void 功能窗体类::区域配方() {
         }
 
     // The workers read copies: the window's data bank stays the window's.
-    calc::Json snapshot = calc::Json::object();
-    for (const auto& [key, value] : bank.items())
-        if (key != "土壤养分") snapshot[key] = value;
-    std::vector<calc::Json> soils;
-    soils.reserve(positions.size());
-    for (std::size_t p : positions) soils.push_back(bank["土壤养分"][p]);
     const calc::Json common = {
         {"作物", crop_}, {"目标产量", text(目标产量_)}, {"行穴距", text(行穴距_)}};
-    std::size_t next = 0;
-    report::BatchSource source = [&]() -> std::optional<report::BatchItem> {
-        if (next == soils.size()) return std::nullopt;
-        report::BatchItem item;
-        item.input = common;
-        (*item.input)["id"] = positions[next] + 1;
-        (*item.input)["soil"] = std::move(soils[next]);
-        ++next;
-        return item;
-    };
+    report::RecordBatch batch = report::record_batch(bank, positions, common);
 
     report::BatchControl control;
     report::RegionalOutcome outcome;
@@ -128,7 +114,7 @@ void 功能窗体类::区域配方() {
         progress.show_at_once();
         const formats::Progress report = progress.callback();
         auto running = std::async(std::launch::async, [&] {
-            outcome = report::run_regional(snapshot, source, settings, &control);
+            outcome = report::run_regional(batch.bank, batch.source, settings, &control);
             if (outcome.cancelled || !outcome.failure.empty()) return;
             auto tell = [&](const fs::path& file, const std::string& err) {
                 if (!err.empty()) failures += "\n" + file.string() + "：" + reason_text(err);
