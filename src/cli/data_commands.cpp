@@ -6,12 +6,10 @@
 #include <iostream>
 #include <optional>
 
-#include "files/files.h"
 #include "formats/xlsx_writer.h"
 #include "records/import_review.h"
 #include "records/soil_export.h"
 #include "records/soil_import.h"
-#include "store/json_form.h"
 
 namespace cli {
 
@@ -94,16 +92,8 @@ int import_command(const std::vector<std::string>& args) {
 
 int export_command(const std::vector<std::string>& args) {
     if (args.size() != 2) return 2;
-    auto bytes = files::read_file(args[0]);
-    if (!bytes) {
-        std::cerr << "cannot read " << args[0] << "\n";
-        return 1;
-    }
-    auto bank = store::parse_json(*bytes);
-    if (!bank || !bank->is_object()) {
-        std::cerr << args[0] << " is not a JSON object\n";
-        return 1;
-    }
+    std::optional<calc::Json> bank = read_bank(args[0]);
+    if (!bank) return 1;
     calc::Json table = records::export_table(*bank);
     std::string err = formats::write_xlsx(table, args[1]);
     if (!err.empty()) {

@@ -4,7 +4,6 @@
 #include <iostream>
 #include <system_error>
 
-#include "files/files.h"
 #include "store/json_form.h"
 
 namespace cli {
@@ -26,12 +25,12 @@ std::FILE* open_input(const std::string& input) {
 }
 
 std::optional<calc::Json> read_bank(const std::string& path) {
-    auto bytes = files::read_file(path);
-    if (!bytes) {
+    std::error_code error;
+    auto bank = store::read_json_file(path, error);
+    if (error) {
         std::cerr << "cannot read " << path << "\n";
         return std::nullopt;
     }
-    auto bank = store::parse_json(*bytes);
     if (!bank || !bank->is_object()) {
         std::cerr << path << " is not a JSON object\n";
         return std::nullopt;

@@ -6,12 +6,12 @@
 #include <variant>
 
 #include "cli/charts.h"
+#include "cli/plot_lines.h"
 #include "files/files.h"
 #include "records/soil_grading.h"
 #include "records/soil_summary.h"
 #include "report/soil_summary_report.h"
 #include "store/app_state.h"
-#include "store/json_form.h"
 
 namespace cli {
 namespace {
@@ -88,16 +88,8 @@ int summary_command(const std::vector<std::string>& args) {
     }
     const Arguments& a = std::get<Arguments>(read);
 
-    auto bytes = files::read_file(a.bank);
-    if (!bytes) {
-        std::cerr << "cannot read " << a.bank << "\n";
-        return 1;
-    }
-    auto bank = store::parse_json(*bytes);
-    if (!bank || !bank->is_object()) {
-        std::cerr << a.bank << " is not a JSON object\n";
-        return 1;
-    }
+    std::optional<calc::Json> bank = read_bank(a.bank);
+    if (!bank) return 1;
 
     std::error_code ec;
     const fs::path grades =
