@@ -1,5 +1,7 @@
 #include "app/application.h"
 
+#include <optional>
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
@@ -42,17 +44,14 @@ void Application::启动(const std::filesystem::path& home,
 void Application::wait_for_data_bank() {
     if (!reading_) return;
     std::unique_ptr<store::BankLoading> reading = std::move(reading_);
-    store::Messages messages;
-    if (reading->ready()) {
-        messages = reading->finish(state_);
-    } else {
-        // The user asked for a window before the reading ended.
-        struct WaitCursor {
-            WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-            ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-        } cursor;
-        messages = reading->finish(state_);
-    }
+    struct WaitCursor {
+        WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+        ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    };
+    std::optional<WaitCursor> cursor;
+    if (!reading->ready()) cursor.emplace();  // a window was asked for before the reading ended
+    store::Messages messages = reading->finish(state_);
+    cursor.reset();
     reading.reset();
     dialogs_.show(messages);
 }
