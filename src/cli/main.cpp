@@ -18,8 +18,8 @@
 #include "cli/charts.h"
 #include "cli/command.h"
 #include "cli/data_commands.h"
-#include "cli/summary.h"
 #include "cli/regional.h"
+#include "cli/summary.h"
 #include "files/files.h"
 #include "formats/docx.h"
 #include "formats/markup.h"
@@ -254,8 +254,8 @@ const cli::Command kExport{
 };
 
 // Every command, in the order the usage lists them.
-const cli::Command* const kCommands[] = {&kFormat, &kFormula, &kBatch,  &cli::kRegional,
-                                         &kDocument, &kImport, &kExport, &cli::kSummary};
+const cli::Command* const kCommands[] = {&kFormat,   &kFormula, &kBatch,  &cli::kRegional,
+                                         &kDocument, &kImport,  &kExport, &cli::kSummary};
 
 void print_help(std::ostream& out, std::string_view help) {
     while (!help.empty()) {

@@ -77,8 +77,8 @@ void 设置窗体类::价格_Enter() {
     const auto stored =
         settings::store_price(state_, type, name, price_field_->text().toStdString());
     if (stored == settings::PriceStored::refused)
-        dialogs_.warning("提醒", "价格请填写不小于0的数字，单位是" + settings::price_unit(type, name) +
-                                     "；清空表示没有价格。");
+        dialogs_.warning("提醒", "价格请填写不小于0的数字，单位是" +
+                                     settings::price_unit(type, name) + "；清空表示没有价格。");
     肥料信息(name);
 }
 

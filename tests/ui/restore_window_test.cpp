@@ -344,7 +344,8 @@ TEST_F(MainWindowBackup, ClearingAnsweredYesTwiceLeavesOneBlankRecord) {
 TEST_F(MainWindowBackup, ClearingAnsweredNoAtEitherQuestionChangesNothing) {
     open();
     const Json before = state.data_bank_施肥;
-    for (const std::deque<bool>& answers : {std::deque<bool>{false}, std::deque<bool>{true, false}}) {
+    for (const std::deque<bool>& answers :
+         {std::deque<bool>{false}, std::deque<bool>{true, false}}) {
         dialogs.shown.clear();
         dialogs.answers = answers;
         trigger(w->menu(), "清空数据");
