@@ -1,8 +1,12 @@
 // Start-up as the user meets it, one process a run: from the launch to the
 // start window painted on the screen ("start"), and on to the main working
 // window painted when the start window's button is pressed the moment it
-// shows ("main"); beside the floor, a bare QApplication showing one QWidget
-// ("floor"). A run ends at once (no clean-up) when its window has been
+// shows ("main"); between the two, the start window painted and the data
+// bank read behind it ("bank"), the moment at which every window can open at
+// once; beside the floor, a bare QApplication showing one QWidget ("floor").
+// "read" and "library" read the data bank file alone, without Qt: with the
+// program's reader, and with the JSON library's reader over the whole text
+// (as start-up read it before). A run ends at once (no clean-up) when its window has been
 // painted, so the whole process's time and peak memory are those of getting
 // there. bench/startup times the runs with /usr/bin/time; each run also
 // prints its own processor time and peak memory.
@@ -10,7 +14,8 @@
 //   startup_bench make-bank FILE [RECORDS]  a data bank of RECORDS (100000)
 //                                           soil records made from the seed's
 //   startup_bench floor
-//   startup_bench start|main HOME INSTALL
+//   startup_bench start|bank|main HOME INSTALL
+//   startup_bench read|library FILE
 #include <sys/resource.h>
 
 #include <clocale>
@@ -18,8 +23,10 @@
 #include <cstdlib>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include <QApplication>
 #include <QEvent>
@@ -105,8 +112,27 @@ int floor_run(int argc, char** argv) {
     return qt.exec();
 }
 
+// Reads a data bank file and ends, with the program's reader or the JSON
+// library's.
+int read_run(std::string_view mode, const char* file) {
+    std::error_code error;
+    std::optional<Json> bank;
+    if (mode == "read") {
+        bank = store::read_json_file(file, error);
+    } else if (auto text = files::read_file(file, error)) {
+        bank = Json::parse(*text, nullptr, /*allow_exceptions=*/false);
+    }
+    if (!bank || bank->is_discarded()) {
+        std::fprintf(stderr, "%s: no data bank read\n", file);
+        return 1;
+    }
+    end_run(mode == "read" ? "read" : "library");
+}
+
+enum class Until { start_window, data_bank, main_window };
+
 // As the program's main does it, up to the window asked for.
-int program_run(int argc, char** argv, bool main_window, const char* home, const char* install) {
+int program_run(int argc, char** argv, Until until, const char* home, const char* install) {
     QApplication qt(argc, argv);
     qt.setQuitOnLastWindowClosed(false);
     QGuiApplication::setDesktopFileName(QString::fromLatin1(app::kDesktopId));
@@ -123,7 +149,11 @@ int program_run(int argc, char** argv, bool main_window, const char* home, const
     };
     FirstPaint main_painted([&] { end("main window"); });
     FirstPaint start_painted([&] {
-        if (!main_window) end("start window");
+        if (until == Until::start_window) end("start window");
+        if (until == Until::data_bank) {
+            program.wait_for_data_bank();
+            end("data bank read");
+        }
         program.startContent()->open_button()->click();
         main_painted.watch(program.mainWindow());
     });
@@ -138,12 +168,17 @@ int run(int argc, char** argv) {
     if (mode == "make-bank" && argc >= 3)
         return make_bank(argv[2], argc >= 4 ? std::atoi(argv[3]) : 100000);
     if (mode == "floor") return floor_run(argc, argv);
-    if ((mode == "start" || mode == "main") && argc >= 4)
-        return program_run(argc, argv, mode == "main", argv[2], argv[3]);
+    if ((mode == "read" || mode == "library") && argc >= 3) return read_run(mode, argv[2]);
+    const Until until = mode == "start"  ? Until::start_window
+                        : mode == "bank" ? Until::data_bank
+                                         : Until::main_window;
+    if ((mode == "start" || mode == "bank" || mode == "main") && argc >= 4)
+        return program_run(argc, argv, until, argv[2], argv[3]);
     std::fprintf(stderr,
                  "usage: startup_bench make-bank FILE [RECORDS]\n"
                  "       startup_bench floor\n"
-                 "       startup_bench start|main HOME INSTALL\n");
+                 "       startup_bench start|bank|main HOME INSTALL\n"
+                 "       startup_bench read|library FILE\n");
     return 2;
 }
 
