@@ -62,7 +62,8 @@ std::int64_t read_record_index(const fs::path& record_file) {
 }
 
 BankFiles bank_files(const AppState& state) {
-    return {state.data_path_施肥, state.data_path_施肥_pre, backup_path(state)};
+    return {state.data_path_施肥, state.data_path_施肥_pre, backup_path(state),
+            state.write_refused.empty()};
 }
 
 LoadedBank read_data_bank(const BankFiles& names) {
@@ -78,9 +79,14 @@ LoadedBank read_data_bank(const BankFiles& names) {
         if (parsed && parsed->is_object()) {
             loaded.bank = std::move(*parsed);
         } else {
-            fs::path aside = move_aside(bank_file);
+            // Another program holds the data folder: the file stays as it is.
+            fs::path aside = names.may_write ? move_aside(bank_file) : fs::path();
             std::string text;
-            if (!aside.empty()) {
+            if (!names.may_write) {
+                text = "数据文件无法读取：\n" + files::path_text(bank_file) +
+                       "\n\n数据文件夹正由另一个程序使用，这个文件原样留在那里。"
+                       "程序将从初始数据开始，本次运行不会写入数据文件夹。";
+            } else if (!aside.empty()) {
                 text = "数据文件无法读取：\n" + files::path_text(bank_file) +
                        "\n\n它已原样改名保存为：\n" + files::path_text(aside) +
                        "\n\n程序将从初始数据开始。较早的数据保存在备份文件“" +

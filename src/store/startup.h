@@ -39,11 +39,13 @@ struct BankFiles {
     std::string bank;    // the data bank file
     std::string seed;    // the seed
     std::string backup;  // the backup file, named in the messages
+    bool may_write;      // false when this run must not write the data folder
 };
 BankFiles bank_files(const AppState& state);
 
 // Reads the data bank file, else the seed; a file that exists but holds no
-// JSON object is moved aside and reported. Reads and writes no program
+// JSON object is reported, and moved aside when this run may write the data
+// folder. Reads and writes no program
 // state, so it may run on a thread of its own.
 LoadedBank read_data_bank(const BankFiles& files);
 

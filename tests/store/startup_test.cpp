@@ -156,6 +156,18 @@ TEST_F(Startup, ALiveHolderOfTheLockKeepsASecondStartFromWriting) {
     EXPECT_FALSE(fs::exists(program() / "data_bank_施肥.txt"));
     EXPECT_TRUE(fs::exists(program() / ".data_bank_施肥.txt.tmp-a1B2c3"));
 
+    // Nor does it set aside a data bank it cannot read: the file stays.
+    write_text(program() / "data_bank_施肥.txt", "{\"土壤养分\": [");
+    store::AppState fourth;
+    messages = store::启动(fourth, home.path(), install.path());
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_NE(messages[1].text.find("原样留在那里"), std::string::npos) << messages[1].text;
+    EXPECT_FALSE(fourth.write_refused.empty());
+    EXPECT_EQ(read_text(program() / "data_bank_施肥.txt"), "{\"土壤养分\": [");
+    for (const auto& entry : fs::directory_iterator(program()))
+        EXPECT_EQ(entry.path().filename().string().find("无法读取"), std::string::npos);
+    fs::remove(program() / "data_bank_施肥.txt");
+
     // Once the first program has ended, the next start may write.
     state = store::AppState();
     store::AppState third;
