@@ -6,10 +6,10 @@
 // once; beside the floor, a bare QApplication showing one QWidget ("floor").
 // "read" and "library" read the data bank file alone, without Qt: with the
 // program's reader, and with the JSON library's reader over the whole text
-// (as start-up read it before). A run ends at once (no clean-up) when its window has been
-// painted, so the whole process's time and peak memory are those of getting
-// there. bench/startup times the runs with /usr/bin/time; each run also
-// prints its own processor time and peak memory.
+// (as start-up read it before). A run ends at once (no clean-up) when its
+// window has been painted, so the whole process's time and peak memory are
+// those of getting there. bench/startup times the runs with /usr/bin/time;
+// each run also prints its own processor time and peak memory.
 //
 //   startup_bench make-bank FILE [RECORDS]  a data bank of RECORDS (100000)
 //                                           soil records made from the seed's

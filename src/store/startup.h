@@ -45,8 +45,8 @@ BankFiles bank_files(const AppState& state);
 
 // Reads the data bank file, else the seed; a file that exists but holds no
 // JSON object is reported, and moved aside when this run may write the data
-// folder. Reads and writes no program
-// state, so it may run on a thread of its own.
+// folder. Reads and writes no program state, so it may run on a thread of
+// its own.
 LoadedBank read_data_bank(const BankFiles& files);
 
 // Puts what was read into `state`; returns what the user must be told.
