@@ -5,6 +5,8 @@
 
 #include "calc/numbers.h"
 #include "calc/plot_history.h"
+#include "geo/plot.h"
+#include "records/import_review_plot.h"
 #include "records/plausible_ranges.h"
 
 namespace records {
@@ -142,6 +144,19 @@ ReadSummary summarise(const ImportOutcome& read) {
         }
         summary.fields.push_back({fields[f], column});
     }
+    for (std::size_t f = 0; f < geo::kPlotFields.size(); ++f) {
+        std::ptrdiff_t c = read.plot.column[f];
+        if (c < 0) continue;
+        std::string field(geo::kPlotFields[f]);
+        std::string column = "记录中的“" + field + "”";
+        if (!listed) {
+            auto index = static_cast<std::size_t>(c);
+            used[index] = true;
+            column = column_name(index, read.sheet) + "「" + read.columns[index] + "」";
+            if (field == geo::kArea && read.plot.hectares) column += "，公顷×15换算为亩";
+        }
+        summary.plot_fields.push_back({field, column});
+    }
     for (std::size_t c = 0; c < used.size(); ++c)
         if (!used[c])
             summary.unused_columns.push_back(column_name(c, read.sheet) + "「" + read.columns[c] +
@@ -189,21 +204,27 @@ std::vector<SlipColumn> slip_columns(const ImportReview& review) {
 }
 
 // Checks and matches every row as its record now stands: its problems,
-// status, 存疑 mark, match and changed values; then the counts and the slip
-// columns (those converted stay, with their rows).
+// status, 存疑 mark, match and changed values; then the counts, the slip
+// columns (those converted stay, with their rows) and the rows to swap.
 void check_and_match(ImportReview& review, const Json* soil_records) {
     const Json& records = review.read.records;
-    // The data bank's places, each with its records in list order.
+    // The data bank's places and sample numbers, each with its records in
+    // list order.
     std::unordered_map<std::string, std::vector<std::size_t>> places;
+    review_plot::SampleIndex samples;
     review.matched = soil_records && soil_records->is_array();
-    if (review.matched)
+    if (review.matched) {
         for (std::size_t i = 0; i < soil_records->size(); ++i) {
             std::string key = calc::location_key((*soil_records)[i]);
             if (!key.empty()) places[key].push_back(i);
         }
-    std::unordered_map<std::string, std::size_t> first_row;  // place -> row in the file
+        if (review.read.plot.column[0] >= 0) samples = review_plot::sample_index(*soil_records);
+    }
+    // Place or sample number -> its first row in the file.
+    std::unordered_map<std::string, std::size_t> first_row, first_sample;
     review.counts = {};
     review.suspects = 0;
+    review.swap.rows = 0;
 
     for (std::size_t r = 0; r < records.size(); ++r) {
         const Json& record = records[r];
@@ -215,6 +236,8 @@ void check_and_match(ImportReview& review, const Json* soil_records) {
         std::size_t given = 0;
         check_values(record, row, given);
         if (given == 0) row.problems.push_back({"化验值", "", "没有任何化验值", false});
+        const PlotColumns& plot = review.read.plot;
+        review_plot::check_plot(record, plot, row);
         std::string key = calc::location_key(record);
         if (key.empty()) {
             row.problems.push_back({"地点", "", "没有填写地点", false});
@@ -222,16 +245,27 @@ void check_and_match(ImportReview& review, const Json* soil_records) {
             row.problems.push_back({"地点", place_text(record),
                                     "与第" + std::to_string(it->second) + "行是同一地块", false});
         }
+        std::string sample = plot.column[0] >= 0 ? review_plot::sample_key(record) : std::string();
+        if (auto [it, fresh] = first_sample.emplace(sample, row.row); !sample.empty() && !fresh)
+            row.problems.push_back({"样品编号", sample,
+                                    "与第" + std::to_string(it->second) + "行的样品编号相同",
+                                    false});
 
+        // By the sample number first, then by the place.
+        const std::vector<std::size_t>* candidates = nullptr;
+        if (auto it = samples.find(sample); !sample.empty() && it != samples.end())
+            candidates = &it->second;
+        else if (auto at = places.find(key); !key.empty() && at != places.end())
+            candidates = &at->second;
         bool same = false;
-        if (auto it = places.find(key); !key.empty() && it != places.end()) {
-            for (std::size_t i : it->second)
+        if (candidates) {
+            for (std::size_t i : *candidates)
                 if (same_values(record, (*soil_records)[i])) {
                     same = true;
                     row.match = i;
                 }
             if (!same) {
-                row.match = it->second.back();
+                row.match = candidates->back();
                 const Json& old = (*soil_records)[*row.match];
                 for (std::size_t v = 0; v < kSoilValues.size(); ++v) {
                     const Json* given_value = value_in(record, kSoilValues[v].key);
@@ -239,6 +273,8 @@ void check_and_match(ImportReview& review, const Json* soil_records) {
                     if (given_value && (!held || !equal_values(*given_value, *held)))
                         row.changed.push_back(static_cast<unsigned char>(v));
                 }
+                if (review_plot::has_coordinates(plot))
+                    review_plot::check_distance(record, old, row);
             }
         }
 
@@ -252,8 +288,12 @@ void check_and_match(ImportReview& review, const Json* soil_records) {
         if (row.status == RowStatus::same) row.changed.clear();
         ++review.counts[static_cast<std::size_t>(row.status)];
         review.suspects += row.suspect ? 1 : 0;
+        if (review_plot::has_coordinates(plot))
+            review.swap.rows += row.swapped || review_plot::reads_swapped(record) ? 1 : 0;
     }
     review.slips = slip_columns(review);
+    review.swap.swapped = std::any_of(review.rows.begin(), review.rows.end(),
+                                      [](const ReviewRow& row) { return row.swapped; });
 }
 
 }  // namespace
@@ -330,6 +370,17 @@ void convert_all_slips(ImportReview& review, const Json* soil_records) {
         if (!review.slips[s].converted) convert_slip(review, s, true, soil_records);
 }
 
+void swap_coordinates(ImportReview& review, bool on, const Json* soil_records) {
+    Json& records = review.read.records;
+    for (std::size_t r = 0; r < review.rows.size(); ++r) {
+        ReviewRow& row = review.rows[r];
+        if (row.swapped == on || (on && !review_plot::reads_swapped(records[r]))) continue;
+        review_plot::exchange(records[r]);
+        row.swapped = on;
+    }
+    check_and_match(review, soil_records);
+}
+
 ImportChoices default_choices(const ImportReview& review) {
     return {std::vector<RetestChoice>(review.rows.size(), RetestChoice::add),
             std::vector<char>(review.rows.size(), 0)};
@@ -367,6 +418,8 @@ ImportCounts store_import(store::AppState& state, const ImportReview& review,
             Json& old = list[*row.match];
             for (const SoilValueName& value : kSoilValues)
                 if (const Json* given = value_in(record, value.key)) old[value.key] = *given;
+            for (std::string_view field : geo::kPlotFields)
+                if (const Json* given = value_in(record, field)) old[std::string(field)] = *given;
             ++counts.updated;
             last_updated = *row.match;
         } else {

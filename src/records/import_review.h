@@ -1,8 +1,9 @@
 // An import checked before anything is stored: every data row of the file
-// matched against the data bank's records by place, its values checked, and
-// a status for each, with the rows to look at twice marked 存疑 besides; the
-// unit slips of whole columns converted when the user asks; then what the
-// user chose, stored in one step.
+// matched against the data bank's records by sample number or place, its
+// values, coordinates and area checked, and a status for each, with the rows
+// to look at twice marked 存疑 besides; the unit slips of whole columns
+// converted, and coordinates that read right only swapped exchanged, when
+// the user asks; then what the user chose, stored in one step.
 #pragma once
 
 #include <array>
@@ -36,7 +37,9 @@ std::string_view status_text(RowStatus status);
 inline constexpr std::string_view kSuspectText = "存疑";
 
 struct RowProblem {
-    std::string field;   // the value's name ("有机质"), or "地点", or "化验值"
+    // The value's name ("有机质"), or "地点", or "化验值", or a plot field
+    // ("经度", "面积", "样品编号"), or "坐标" for both coordinates.
+    std::string field;
     std::string text;    // the cell's text as the file holds it
     std::string reason;  // a sentence for the user
     bool error = false;  // 有误 rather than a plausibility finding (存疑)
@@ -52,18 +55,21 @@ struct ReviewRow {
     std::size_t row = 0;  // as the file shows it
     RowStatus status = RowStatus::new_plot;
     // A plausibility finding among the problems (a value outside its usual
-    // range, a place given twice in the file, no place, no soil value): the
-    // row keeps its status and is stored only when the user accepts it.
+    // range, a place given twice in the file, no place, no soil value, a
+    // point outside China, a re-test far from its record): the row keeps its
+    // status and is stored only when the user accepts it.
     bool suspect = false;
-    // The record matched: the last one at the row's place (复测, and 有误
-    // rows with a place the data bank has), or the one holding the same
-    // values (相同).
+    // The record matched: among the records with the row's sample number
+    // when some have it, else among those at the row's place, the last one
+    // (复测, and 有误 rows with a match), or the one holding the same values
+    // (相同).
     std::optional<std::size_t> match;
     // Positions in kSoilValues of the values the file gives that differ from
     // the matched record's.
     std::vector<unsigned char> changed;
     std::vector<RowProblem> problems;
     std::vector<ConvertedValue> converted;
+    bool swapped = false;  // its 经度 and 纬度 were exchanged (swap_coordinates)
 };
 
 // How the file was read: where each field came from, and what was left.
@@ -72,7 +78,10 @@ struct ReadSummary {
         std::string field;   // "氮"
         std::string column;  // "C列「碱解氮」", or empty when no column gave it
     };
-    std::vector<Field> fields;                // the 26 fields, in the record's order
+    std::vector<Field> fields;  // the 26 fields, in the record's order
+    // The plot fields the file gives, in geo::kPlotFields' order; an area
+    // in hectares says so: "D列「面积(公顷)」，公顷×15换算为亩".
+    std::vector<Field> plot_fields;
     std::vector<std::string> unused_columns;  // "F列「备注」"
     // Said first, in plain words, when the file names no place or fewer
     // than three soil values.
@@ -86,6 +95,12 @@ struct SlipColumn {
     bool converted = false;
 };
 
+// The rows whose coordinates read right only with 经度 and 纬度 exchanged.
+struct CoordinateSwap {
+    std::size_t rows = 0;  // that read so, or were exchanged
+    bool swapped = false;
+};
+
 struct ImportReview {
     // The records as read (converted where asked), their row numbers and
     // columns.
@@ -96,6 +111,7 @@ struct ImportReview {
     std::size_t suspects = 0;  // rows marked 存疑, whatever their status
     // In the order of kUnitConversions.
     std::vector<SlipColumn> slips;
+    CoordinateSwap swap;
     bool matched = false;  // the rows were matched against a data bank
 };
 
@@ -114,6 +130,15 @@ void convert_slip(ImportReview& review, std::size_t slip, bool on, const calc::J
 
 // Every slip column of the review converted.
 void convert_all_slips(ImportReview& review, const calc::Json* soil_records);
+
+// Exchanges 经度 and 纬度 in the rows whose point lies outside China as
+// given and inside exchanged, or with `on` false gives the exchanged rows
+// back the file's order, and checks and matches every row again, as
+// convert_slip does.
+void swap_coordinates(ImportReview& review, bool on, const calc::Json* soil_records);
+
+// How far a re-test may lie from its record's point before it is 存疑.
+inline constexpr double kRetestDistanceMetres = 200;
 
 // The stored form of a value: its text as a sheet shows it ("65", "0.8",
 // "<0.01").
@@ -146,11 +171,10 @@ bool row_stored(const ImportReview& review, const ImportChoices& choices, std::s
 
 // Stores what was chosen, in the file's order: 新地块 rows are appended;
 // 复测 rows are appended or update their record as chosen; rows marked 存疑
-// only when accepted. An update replaces
-// the record's values by those the file gives and keeps those the file
-// leaves blank. When anything was stored the data-changed flag is raised
-// and the current record index set to the last record added, else to the
-// last one updated; otherwise nothing changes.
+// only when accepted. An update replaces the record's values and plot
+// fields by those the file gives and keeps those the file leaves blank. When anything was stored
+// the data-changed flag is raised and the current record index set to the last record added, else
+// to the last one updated; otherwise nothing changes.
 ImportCounts store_import(store::AppState& state, const ImportReview& review,
                           const ImportChoices& choices);
 

@@ -40,10 +40,12 @@ Json map_rows(std::vector<Row*>& rows, ImportOutcome* read) {
         }
     }
 
+    const PlotColumns plot = find_plot_columns(header);
     if (read) {
         read->columns.clear();
         for (const Json& name : header) read->columns.push_back(name.get<std::string>());
         read->field_columns = column;
+        read->plot = plot;
     }
 
     // A column that gives more than one field (a column 氮磷 gives both) is
@@ -56,7 +58,10 @@ Json map_rows(std::vector<Row*>& rows, ImportOutcome* read) {
         Row& row = *rows[r];
         // Built as a plain list of fields: they are distinct, so no lookups.
         Json::object_t record;
-        record.reserve(fields.size());
+        record.reserve(fields.size() + (plot.any() ? geo::kPlotFields.size() : 0));
+        // The plot's cells first: those of the soil fields may be moved.
+        Json::object_t plot_fields;
+        add_plot_fields(row, plot, plot_fields);
         for (std::size_t f = 0; f < fields.size(); ++f) {
             if (column[f] < 0) {
                 record.emplace_back(fields[f], "");
@@ -68,6 +73,7 @@ Json map_rows(std::vector<Row*>& rows, ImportOutcome* read) {
             read_number(value);
             record.emplace_back(fields[f], std::move(value));
         }
+        for (auto& field : plot_fields) record.push_back(std::move(field));
         Row().swap(row);
         records.push_back(Json(std::move(record)));
     }
@@ -89,18 +95,21 @@ bool all_empty(const Row& row) {
 }
 
 // The rows from the column-name row on, without those in which every cell
-// is empty, each cell read as a number where it reads as one. A sheet keeps
-// its zeros; a CSV file empties them.
+// is empty, each cell read as a number where it reads as one (in a sheet
+// not those of the farmer and the sample number, kept as written). A sheet
+// keeps its zeros; a CSV file empties them.
 Json table_records(Table& table, bool csv, ImportOutcome& read) {
     std::size_t first = header_index(table);
+    const PlotColumns plot = find_plot_columns(table[first]);
     std::vector<Row*> rows;
     rows.reserve(table.size() - first);
     read.rows.clear();
     for (std::size_t i = first; i < table.size(); ++i) {
         Row& row = table[i];
         if (all_empty(row)) continue;
-        for (Json& cell : row) {
-            if (!csv) read_number(cell);
+        for (std::size_t c = 0; c < row.size(); ++c) {
+            Json& cell = row[c];
+            if (!csv && (i == first || !plot.gives_text(c))) read_number(cell);
             if (csv ? is_empty_cell(cell) : cell.is_null()) cell = "";
         }
         if (i > first) read.rows.push_back(i + 1);
@@ -149,6 +158,7 @@ Json txt_records(const std::string& path, ImportOutcome& read) {
         if (!element.is_object()) continue;
         for (std::size_t f = 0; f < fields.size(); ++f)
             if (element.contains(fields[f])) read.field_columns[f] = 0;
+        tidy_plot_fields(element, read.plot);
         read.rows.push_back(i + 1);
         records.push_back(std::move(element));
     }

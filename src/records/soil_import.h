@@ -8,6 +8,7 @@
 
 #include "calc/json.h"
 #include "formats/progress.h"
+#include "records/plot_columns.h"
 
 namespace records {
 
@@ -44,6 +45,9 @@ struct ImportOutcome {
     // For each of the 26 soil record fields, the column it was taken from,
     // or -1; for a ".txt" list, 0 for a field that some record has.
     std::vector<std::ptrdiff_t> field_columns;
+    // The columns of the plot fields (经度 … 样品编号) the file has; a record
+    // holds those fields only when the file has them.
+    PlotColumns plot;
     bool sheet = false;  // the file is a workbook: columns are lettered
 };
 
@@ -80,7 +84,8 @@ calc::Json 获取数据(const std::string& file_path);
 // column-name row, made into soil records: for every later row a record with
 // the 26 soil record fields, each taken from the first column, from the left,
 // whose name contains the field's name, and read as a number where it reads
-// as one; a field with no such column gets "". A list whose first element is
+// as one; a field with no such column gets "". Then the plot fields of the
+// columns find_plot_columns knows, as plot_value reads them. A list whose first element is
 // an object is returned unchanged, and an empty list gives an empty list.
 // Throws std::runtime_error (with the reason for the user) when a column
 // name is not a text, a mapped column lies beyond the end of a row, or the
