@@ -79,9 +79,9 @@ class RegionalTotals : public ::testing::Test {
     report::RegionalOutcome outcome = [] {
         report::RegionalOutcome o;
         o.grades = {{{16, 10, 16}, {}, 3}, {{15, 15, 15}, {}, 1}};
-        auto plot = [&](std::string 乡, std::string 地块, std::optional<double> area,
+        auto plot = [&](const std::string& 乡, const std::string& 地块, std::optional<double> area,
                         std::size_t grade, double rate,
-                        std::vector<std::pair<std::string, double>> top_ups) {
+                        const std::vector<std::pair<std::string, double>>& top_ups) {
             report::RegionalPlot p;
             p.line = o.plots.size() + 1;
             p.levels = {"山东省", "临沂市", "莒南县", 乡, "前岭村", "", 地块};
