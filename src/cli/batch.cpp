@@ -19,6 +19,7 @@
 #include "files/files.h"
 #include "report/batch.h"
 #include "report/card.h"
+#include "report/cards_book.h"
 #include "store/app_state.h"
 #include "store/json_form.h"
 
@@ -33,6 +34,7 @@ struct Arguments {
     std::optional<std::string> docx_dir;
     std::optional<std::string> card_dir;
     std::optional<std::string> summary;
+    std::optional<std::string> cards_file;
     int jobs = 1;
 };
 
@@ -47,7 +49,7 @@ std::variant<Arguments, std::string> read_arguments(const std::vector<std::strin
             return args[++i];
         };
         if (arg == "--bank" || arg == "--docx-dir" || arg == "--card-dir" || arg == "--summary" ||
-            arg == "--jobs") {
+            arg == "--cards-file" || arg == "--jobs") {
             auto v = value();
             if (!v) return arg + " needs a value";
             if (v->empty() && arg != "--jobs") return empty_name(arg);
@@ -64,6 +66,9 @@ std::variant<Arguments, std::string> read_arguments(const std::vector<std::strin
             } else if (arg == "--summary") {
                 if (a.summary) return std::string("--summary is given twice");
                 a.summary = *v;
+            } else if (arg == "--cards-file") {
+                if (a.cards_file) return std::string("--cards-file is given twice");
+                a.cards_file = *v;
             } else {
                 auto jobs = whole_number(*v);
                 if (!jobs || *jobs < 1 || *jobs > kMaxJobs)
@@ -95,6 +100,7 @@ int batch_command(const std::vector<std::string>& args) {
     if (a.summary) outputs.push_back({"--summary", *a.summary});
     if (a.docx_dir) outputs.push_back({"--docx-dir", *a.docx_dir});
     if (a.card_dir) outputs.push_back({"--card-dir", *a.card_dir});
+    if (a.cards_file) outputs.push_back({"--cards-file", *a.cards_file});
     if (!outputs_apart("batch", {{"INPUT", a.input}, {"--bank", a.bank}}, outputs))
         return kWrongArguments;
 
@@ -118,17 +124,23 @@ int batch_command(const std::vector<std::string>& args) {
         options.documents.push_back(report::card_documents(
             *a.card_dir, names.current_crop + "Ardavel", names.version_number));
     }
-    if (a.summary) {
-        fs::path folder = fs::path(*a.summary).parent_path();
+    for (const std::optional<std::string>& file : {a.summary, a.cards_file}) {
+        if (!file) continue;
+        fs::path folder = fs::path(*file).parent_path();
         std::error_code ec;
         if (!folder.empty() && !fs::is_directory(folder, ec)) {
-            std::cerr << "cannot write " << calc::excerpt(*a.summary) << ": no folder "
+            std::cerr << "cannot write " << calc::excerpt(*file) << ": no folder "
                       << calc::excerpt(folder.string()) << "\n";
             return 1;
         }
-        tidy_folder_of(*a.summary);
-        options.summary = *a.summary;
+        tidy_folder_of(*file);
     }
+    if (a.summary) options.summary = *a.summary;
+    report::BatchCards cards;  // the cards of --cards-file, gathered in input order
+    if (a.cards_file)
+        options.on_outcome =
+            [&cards](std::size_t, const calc::Json& object, const calc::FormulaInput&,
+                     const calc::FormulaOutcome& outcome) { cards.add(object, outcome); };
 
     std::FILE* in = open_input(a.input);
     if (!in) return 1;
@@ -154,6 +166,15 @@ int batch_command(const std::vector<std::string>& args) {
         failed = true;
     }
     if (totals.summary_written) tell_cells_cut(*a.summary, totals.summary_cells_cut);
+    if (a.cards_file && !totals.cancelled) {
+        const std::string err =
+            cards.write(*a.cards_file,
+                        {names.current_crop + "Ardavel", names.version_number, report::中文时间()});
+        if (!err.empty()) {
+            std::cerr << "cannot write " << calc::excerpt(*a.cards_file) << ": " << err << "\n";
+            failed = true;
+        }
+    }
     for (const report::BatchFailure& f : totals.failures)
         std::cerr << "cannot write " << calc::excerpt(f.path) << ": " << f.reason << "\n";
     if (totals.failed > totals.failures.size())

@@ -230,18 +230,22 @@ const cli::Command kFormula{
 const cli::Command kBatch{
     .name = "batch",
     .arguments =
-        "[INPUT|-] --bank FILE [--docx-dir DIR] [--card-dir DIR] [--summary OUT.xlsx] [--jobs N]",
+        "[INPUT|-] --bank FILE [--docx-dir DIR] [--card-dir DIR] [--summary OUT.xlsx]\n"
+        "        [--cards-file OUT.docx] [--jobs N]",
     .help =
         "compute one formula per JSON line (an \"input\" object as formula takes;\n"
         "standard input when INPUT is - or left out) with the data bank FILE,\n"
         "and print one JSON result line per line, in order; --docx-dir writes\n"
         "each completed formula's report there, --card-dir its farmer's card,\n"
-        "--summary a summary workbook,\n"
+        "--summary a summary workbook (with the tonnes of each fertilizer by\n"
+        "township, for the plots whose record gives its 面积), --cards-file\n"
+        "every card in one document to print (two A5 cards per A4 sheet, by\n"
+        "place, each village from a new sheet),\n"
         "--jobs spreads the work over N threads; exit 0 when every plot got a\n"
         "formula, 3 when some stopped, 1 for unusable lines (line number and\n"
         "reason on standard error) or files that cannot be written\n",
     .min_arguments = 0,
-    .max_arguments = 11,
+    .max_arguments = 13,
     .run = cli::batch_command,
 };
 

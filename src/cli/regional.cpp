@@ -26,7 +26,7 @@ struct Arguments {
     std::string input = "-";
     std::string bank;
     report::RegionalSettings settings;
-    std::optional<std::string> docx, xlsx, card_dir;
+    std::optional<std::string> docx, xlsx, card_dir, cards_file;
     bool grades_given = false;
 };
 
@@ -38,7 +38,8 @@ std::optional<double> number_within(const std::string& text, double least, doubl
 }
 
 bool is_name_option(const std::string& option) {
-    return option == "--bank" || option == "--docx" || option == "--xlsx" || option == "--card-dir";
+    return option == "--bank" || option == "--docx" || option == "--xlsx" ||
+           option == "--card-dir" || option == "--cards-file";
 }
 
 std::variant<Arguments, std::string> read_arguments(const std::vector<std::string>& args) {
@@ -54,9 +55,9 @@ std::variant<Arguments, std::string> read_arguments(const std::vector<std::strin
             input_given = true;
             continue;
         }
-        static const char* const kOptions[] = {"--bank",      "--grades",   "--min-total",
-                                               "--tolerance", "--fixed",    "--docx",
-                                               "--xlsx",      "--card-dir", "--jobs"};
+        static const char* const kOptions[] = {
+            "--bank", "--grades", "--min-total", "--tolerance",  "--fixed",
+            "--docx", "--xlsx",   "--card-dir",  "--cards-file", "--jobs"};
         if (std::find(std::begin(kOptions), std::end(kOptions), arg) == std::end(kOptions))
             return "unknown option " + arg;
         if (std::find(seen.begin(), seen.end(), arg) != seen.end()) return arg + " is given twice";
@@ -91,6 +92,8 @@ std::variant<Arguments, std::string> read_arguments(const std::vector<std::strin
             a.xlsx = v;
         } else if (arg == "--card-dir") {
             a.card_dir = v;
+        } else if (arg == "--cards-file") {
+            a.cards_file = v;
         } else {
             const auto jobs = whole_number(v);
             if (!jobs || *jobs < 1 || *jobs > kMaxJobs)
@@ -124,6 +127,10 @@ bool write_files(const Arguments& a, const report::RegionalOutcome& outcome,
         tell(*a.xlsx, report::write_regional_workbook(*a.xlsx, outcome, &cut));
         tell_cells_cut(*a.xlsx, cut);
     }
+    if (a.cards_file) {
+        tidy_folder_of(*a.cards_file);
+        tell(*a.cards_file, report::write_regional_cards_file(*a.cards_file, outcome, stamp));
+    }
     if (a.card_dir) {
         if (!make_folder(*a.card_dir)) return false;
         tidy_folder(*a.card_dir);
@@ -146,11 +153,12 @@ int regional_command(const std::vector<std::string>& args) {
     Arguments& a = std::get<Arguments>(read);
     const store::AppState names;  // the program's name, version and crop
     a.settings.作物 = names.current_crop;
-    a.settings.keep_formulas = a.card_dir.has_value();
+    a.settings.keep_formulas = a.card_dir.has_value() || a.cards_file.has_value();
     std::vector<NamedFile> outputs;
     if (a.docx) outputs.push_back({"--docx", *a.docx});
     if (a.xlsx) outputs.push_back({"--xlsx", *a.xlsx});
     if (a.card_dir) outputs.push_back({"--card-dir", *a.card_dir});
+    if (a.cards_file) outputs.push_back({"--cards-file", *a.cards_file});
     if (!outputs_apart("regional", {{"INPUT", a.input}, {"--bank", a.bank}}, outputs))
         return kWrongArguments;
 
@@ -201,7 +209,7 @@ const Command kRegional{
     .name = "regional",
     .arguments =
         "[INPUT|-] --bank FILE [--grades K] [--min-total T] [--tolerance X] [--fixed LIST]\n"
-        "        [--docx FILE] [--xlsx FILE] [--card-dir DIR] [--jobs N]",
+        "        [--docx FILE] [--xlsx FILE] [--card-dir DIR] [--cards-file FILE] [--jobs N]",
     .help =
         "design K compound grades (1 to 4, default 2; at least two of N, P₂O₅\n"
         "and K₂O at 4 percent or more, total at least T percent, default 30;\n"
@@ -212,12 +220,16 @@ const Command kRegional{
         "leaves it the least top-up, at the largest rate that brings no nutrient\n"
         "above (1 + X) times its need (X default 0.10); print the grades, their\n"
         "blends per tonne and each plot's rate and top-up as JSON; --docx writes\n"
-        "the regional report, --xlsx the plots' workbook, --card-dir the farmers'\n"
-        "cards; a plot without N, P or K values is left out, as a stop; exit 0,\n"
+        "the regional report, --xlsx the plots' workbook (both with the tonnes\n"
+        "to order by grade and township, for the plots whose record gives its\n"
+        "面积), --card-dir the farmers' cards, --cards-file every card in one\n"
+        "document to print (two A5 cards per A4 sheet, by place, each village\n"
+        "from a new sheet); a plot without N, P or K values is left out, as a\n"
+        "stop; exit 0,\n"
         "3 when some plots stopped, 1 when no regional formula can be made (the\n"
         "JSON printed all the same, why on standard error, nothing written)\n",
     .min_arguments = 2,
-    .max_arguments = 19,
+    .max_arguments = 21,
     .run = regional_command,
 };
 

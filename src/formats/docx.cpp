@@ -1,7 +1,10 @@
 #include "formats/docx.h"
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <pugixml.hpp>
+#include <stdexcept>
 #include <utility>
 
 #include "formats/docx_parts.h"
@@ -31,7 +34,7 @@ using namespace parts;  // NOLINT(google-build-using-namespace): the writer's ow
 // ---- the fixed parts ------------------------------------------------------
 
 // The styles; the header and footer have tab stops at the middle and the
-// right end of the text, `text_width` twips wide.
+// right end of a column of text, `text_width` twips wide.
 std::string styles_part(int text_width) {
     const std::string tab_stops =
         "<w:tabs><w:tab w:val=\"center\" w:pos=\"" + std::to_string(text_width / 2) +
@@ -200,12 +203,24 @@ void append_run_properties(pugi::xml_node run, const Run& r) {
     if (r.subscript) set_val(pr.append_child("w:vertAlign"), "subscript");
 }
 
+// A paragraph's place on the page, before the text wraps around it.
+void append_frame(pugi::xml_node pr, const Frame& frame) {
+    auto node = pr.append_child("w:framePr");
+    node.append_attribute("w:w") = frame.width;
+    node.append_attribute("w:wrap") = "around";
+    node.append_attribute("w:hAnchor") = "page";
+    node.append_attribute("w:vAnchor") = "page";
+    node.append_attribute("w:x") = frame.x;
+    node.append_attribute("w:y") = frame.y;
+}
+
 void append_paragraph(pugi::xml_node parent, const Paragraph& p) {
     auto para = parent.append_child("w:p");
     bool indent = p.first_line_indent_cm || p.hanging_indent_cm || p.left_indent_cm;
-    if (!p.style.empty() || indent || p.align != Align::unset) {
+    if (!p.style.empty() || indent || p.align != Align::unset || p.frame) {
         auto pr = para.append_child("w:pPr");
         if (!p.style.empty()) set_val(pr.append_child("w:pStyle"), p.style.c_str());
+        if (p.frame) append_frame(pr, *p.frame);
         if (indent) {
             auto ind = pr.append_child("w:ind");
             if (p.left_indent_cm)
@@ -219,6 +234,9 @@ void append_paragraph(pugi::xml_node parent, const Paragraph& p) {
         }
         if (const char* jc = align_value(p.align)) set_val(pr.append_child("w:jc"), jc);
     }
+    if (p.break_before != Break::none)
+        para.append_child("w:r").append_child("w:br").append_attribute("w:type") =
+            p.break_before == Break::column ? "column" : "page";
     for (const Run& r : p.runs) {
         if (r.page_number) {
             auto field = para.append_child("w:fldSimple");
@@ -330,20 +348,8 @@ std::string band_part(const char* name, const std::vector<Paragraph>& paragraphs
     return xml_bytes(doc);
 }
 
-std::string document_part(const Document& document) {
-    pugi::xml_document doc;
-    auto main = root(doc, "w:document");
-    auto body = main.append_child("w:body");
-    int pictures = 0;
-    for (const Block& block : document.body) {
-        if (const auto* p = std::get_if<Paragraph>(&block))
-            append_paragraph(body, *p);
-        else if (const auto* picture = std::get_if<Picture>(&block))
-            append_picture(body, *picture, ++pictures);
-        else
-            append_table(body, std::get<Table>(block), document.page.text_width());
-    }
-    if (pictures > 0) main.append_attribute("xmlns:wp") = kWp;
+// The section's properties: the header and footer, the page and its columns.
+void append_section(pugi::xml_node body, const Document& document) {
     auto sect = body.append_child("w:sectPr");
     if (!document.header.empty()) {
         auto ref = sect.append_child("w:headerReference");
@@ -359,6 +365,7 @@ std::string document_part(const Document& document) {
     const Page& page = document.page;
     size.append_attribute("w:w") = page.width;
     size.append_attribute("w:h") = page.height;
+    if (page.width > page.height) size.append_attribute("w:orient") = "landscape";
     auto margins = sect.append_child("w:pgMar");
     margins.append_attribute("w:top") = page.top;
     margins.append_attribute("w:right") = page.side;
@@ -367,10 +374,84 @@ std::string document_part(const Document& document) {
     margins.append_attribute("w:header") = page.header;
     margins.append_attribute("w:footer") = page.footer;
     margins.append_attribute("w:gutter") = 0;
-    sect.append_child("w:cols").append_attribute("w:space") = 425;
+    auto columns = sect.append_child("w:cols");
+    if (page.columns > 1) columns.append_attribute("w:num") = page.columns;
+    columns.append_attribute("w:space") = page.column_space;
     sect.append_child("w:docGrid").append_attribute("w:linePitch") = 360;
-    return xml_bytes(doc);
 }
+
+// "word/document.xml" a piece at a time (parts::Part::source): its start,
+// the body's blocks a few at a time (then those of Document::more_body),
+// the section's properties and its end, the same bytes as the whole
+// document saved at once. Only the body's own blocks may be pictures.
+class DocumentPart {
+  public:
+    explicit DocumentPart(const Document& document) : document_(document) {
+        body_ = scratch_.append_child("w:body");
+    }
+
+    bool next(std::string& out) {
+        if (stage_ == Stage::start) {
+            const bool pictures =
+                std::any_of(document_.body.begin(), document_.body.end(),
+                            [](const Block& b) { return std::holds_alternative<Picture>(b); });
+            out += std::string(kDeclaration) + "<w:document xmlns:w=\"" + kW + "\" xmlns:r=\"" +
+                   kR + "\"" + (pictures ? std::string(" xmlns:wp=\"") + kWp + "\"" : "") +
+                   "><w:body>";
+            stage_ = Stage::body;
+        }
+        if (stage_ == Stage::body) {
+            const std::size_t end = std::min(document_.body.size(), at_ + kBlocksAPiece);
+            for (; at_ < end; ++at_) append(document_.body[at_], true);
+            if (at_ == document_.body.size()) stage_ = Stage::more;
+            return flush(out);
+        }
+        if (stage_ == Stage::more) {
+            std::vector<Block> blocks;
+            if (!document_.more_body || !document_.more_body(blocks)) stage_ = Stage::end;
+            for (const Block& block : blocks) append(block, false);
+            if (stage_ == Stage::more) return flush(out);
+        }
+        append_section(body_, document_);
+        flush(out);
+        out += "</w:body></w:document>";
+        return false;
+    }
+
+  private:
+    static constexpr std::size_t kBlocksAPiece = 256;
+    enum class Stage { start, body, more, end };
+
+    void append(const Block& block, bool pictures_allowed) {
+        if (const auto* p = std::get_if<Paragraph>(&block)) {
+            append_paragraph(body_, *p);
+        } else if (const auto* picture = std::get_if<Picture>(&block)) {
+            if (!pictures_allowed)
+                throw std::runtime_error("docx: a picture in the body made piece by piece");
+            append_picture(body_, *picture, ++pictures_);
+        } else {
+            append_table(body_, std::get<Table>(block), document_.page.column_width());
+        }
+    }
+
+    // The blocks appended so far, as text; true: more to come.
+    bool flush(std::string& out) {
+        StringWriter writer;
+        writer.out = std::move(out);
+        for (pugi::xml_node node : body_.children())
+            node.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
+        out = std::move(writer.out);
+        while (body_.first_child()) body_.remove_child(body_.first_child());
+        return true;
+    }
+
+    const Document& document_;
+    pugi::xml_document scratch_;
+    pugi::xml_node body_;
+    Stage stage_ = Stage::start;
+    std::size_t at_ = 0;
+    int pictures_ = 0;
+};
 
 std::string core_part(const Document& document) {
     pugi::xml_document doc;
@@ -444,10 +525,13 @@ std::string package(const Document& document) {
     parts.push_back(
         {"[Content_Types].xml", content_types_part(header, footer, count > 0), recurring});
     parts.push_back({"_rels/.rels", package_relationships_part(), recurring});
-    parts.push_back({"word/document.xml", document_part(document)});
+    auto body = std::make_shared<DocumentPart>(document);
+    parts.push_back({"word/document.xml", {}, Packing::deflate, [body](std::string& out) {
+                         return body->next(out);
+                     }});
     parts.push_back({"word/_rels/document.xml.rels",
                      document_relationships_part(header, footer, count), recurring});
-    parts.push_back({"word/styles.xml", styles_part(document.page.text_width()), recurring});
+    parts.push_back({"word/styles.xml", styles_part(document.page.column_width()), recurring});
     parts.push_back({"word/settings.xml", settings_part(), recurring});
     parts.push_back({"word/fontTable.xml", font_table_part(), recurring});
     if (header) parts.push_back({"word/header1.xml", band_part("w:hdr", document.header)});

@@ -4,6 +4,7 @@
 // so the document looks the same in every program that opens it.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,12 +35,22 @@ struct Page {
     int side = 709;    // left and right
     int header = 851;  // from the top edge to the header
     int footer = 992;  // from the bottom edge to the footer
+    // The text in columns of equal width, `column_space` apart.
+    int columns = 1;
+    int column_space = 425;
     int text_width() const { return width - 2 * side; }
+    // The width of one column: what tables and the tab stops of the header
+    // and footer styles fill.
+    int column_width() const { return (text_width() - (columns - 1) * column_space) / columns; }
 };
 inline constexpr double kTextWidthCm = 18.5;  // of the default page
 // A5 portrait, 1.2 cm above and below and 1.4 cm at the sides: 12 cm for
 // the text.
 inline constexpr Page kA5{8391, 11906, 680, 680, 794, 340, 340};
+// A4 landscape as two A5 pages side by side: two columns, each where an A5
+// page would hold its text, so that the sheet cut in half gives two of them.
+inline constexpr Page kA4TwoA5{
+    16838, 11906, 680, 680, 794, 340, 340, 2, 16838 - 2 * 794 - 2 * (8391 - 2 * 794)};
 
 // Twentieths of a point in `cm` centimetres, to the nearest whole (1 cm: 567).
 int twips(double cm);
@@ -62,9 +73,24 @@ struct Run {
 
 enum class Align { unset, left, center, right, both };
 
+// Where the text before a paragraph ends: nowhere, at the end of its column
+// or at the end of its page.
+enum class Break { none, column, page };
+
+// A paragraph set apart from the flow of the text, at a place on the page:
+// `x` and `y` from the page's left and top edges, `width` wide, all in
+// twentieths of a point; as high as its lines.
+struct Frame {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+};
+
 struct Paragraph {
     std::string style;  // style id; empty for Normal
     Align align = Align::unset;
+    Break break_before = Break::none;
+    std::optional<Frame> frame;
     std::optional<double> first_line_indent_cm;
     std::optional<double> hanging_indent_cm;
     std::optional<double> left_indent_cm;
@@ -113,6 +139,11 @@ struct Document {
     std::vector<Paragraph> header;  // of the first section; empty: no header
     std::vector<Paragraph> footer;  // of the first section; empty: no footer
     std::vector<Block> body;
+    // The rest of the body, made a piece at a time as the package is
+    // written, so that a long document is never held whole: each call
+    // appends the next blocks (paragraphs and tables, no pictures) to the
+    // list it is given and returns false when none remain after them.
+    std::function<bool(std::vector<Block>&)> more_body;
     std::string title;  // document properties
     std::string creator;
     Page page;

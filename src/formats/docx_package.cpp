@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string_view>
 #include <unordered_map>
@@ -148,6 +149,41 @@ class Deflater {
         return out;
     }
 
+    // A part whose bytes come a piece at a time (Part::source): deflated as
+    // they come; `size` and `crc` are those of the bytes.
+    std::string deflate(const std::function<bool(std::string&)>& source, std::size_t& size,
+                        std::uint32_t& crc) {
+        if (!ready_ || deflateReset(&stream_) != Z_OK)
+            throw std::runtime_error("zip: cannot deflate a part");
+        std::string out, piece;
+        uLong sum = crc32(0, nullptr, 0);
+        size = 0;
+        for (bool more = true; more;) {
+            piece.clear();
+            more = source(piece);
+            size += piece.size();
+            if (size > kMost) throw std::runtime_error("zip: a part too large for the archive");
+            sum = crc32(sum, reinterpret_cast<const Bytef*>(piece.data()),
+                        static_cast<uInt>(piece.size()));
+            stream_.next_in = reinterpret_cast<Bytef*>(piece.data());
+            stream_.avail_in = static_cast<uInt>(piece.size());
+            const int flush = more ? Z_NO_FLUSH : Z_FINISH;
+            int status = Z_OK;
+            do {
+                const std::size_t used = out.size();
+                out.resize(used + std::max<std::size_t>(piece.size() / 2, 1U << 16));
+                stream_.next_out = reinterpret_cast<Bytef*>(out.data() + used);
+                stream_.avail_out = static_cast<uInt>(out.size() - used);
+                status = ::deflate(&stream_, flush);
+                out.resize(out.size() - stream_.avail_out);
+                if (status == Z_STREAM_ERROR)
+                    throw std::runtime_error("zip: cannot deflate a part");
+            } while (stream_.avail_in > 0 || (flush == Z_FINISH && status != Z_STREAM_END));
+        }
+        crc = static_cast<std::uint32_t>(sum);
+        return out;
+    }
+
   private:
     // A part no larger than this has a bound of its deflated size that
     // zlib's 32-bit counts hold.
@@ -225,19 +261,25 @@ std::string zip_parts(const std::vector<Part>& parts) {
         put16(to, 0);  // no extra field
     };
     for (const Part& part : parts) {
-        const bool recurring = part.how == Packing::deflate_recurring;
+        const bool recurring = part.how == Packing::deflate_recurring && !part.source;
         Packed fresh;
-        if (!recurring) fresh = packed(part, deflater);
+        std::size_t bytes = part.bytes.size();
+        if (part.source) {
+            fresh.method = kDeflate;
+            fresh.bytes = deflater.deflate(part.source, bytes, fresh.crc);
+        } else if (!recurring) {
+            fresh = packed(part, deflater);
+        }
         const Packed& data = recurring ? cache.get(part, deflater) : fresh;
-        if (part.name.size() > 0xFFFF || part.bytes.size() > 0xFFFFFFFEU ||
-            data.bytes.size() > 0xFFFFFFFEU || out.size() > 0xFFFFFFFEU)
+        if (part.name.size() > 0xFFFF || bytes > 0xFFFFFFFEU || data.bytes.size() > 0xFFFFFFFEU ||
+            out.size() > 0xFFFFFFFEU)
             throw std::runtime_error("zip: a part too large for the archive");
         const auto offset = static_cast<std::uint32_t>(out.size());
-        entry(out, 0x04034b50, part.name, data, part.bytes.size());
+        entry(out, 0x04034b50, part.name, data, bytes);
         out += part.name;
         out += data.bytes;
 
-        entry(directory, 0x02014b50, part.name, data, part.bytes.size());
+        entry(directory, 0x02014b50, part.name, data, bytes);
         put16(directory, 0);  // no comment
         put16(directory, 0);  // disk 0
         put16(directory, 0);  // internal attributes

@@ -4,6 +4,7 @@
 // archive. Not for use outside the writer.
 #pragma once
 
+#include <functional>
 #include <pugixml.hpp>
 #include <string>
 #include <vector>
@@ -54,6 +55,10 @@ struct Part {
     std::string name;
     std::string bytes;
     Packing how = Packing::deflate;
+    // Or its bytes made a piece at a time, deflated as they come, so that
+    // a large part is never held whole: each call appends the next piece
+    // and returns false with the last one.
+    std::function<bool(std::string&)> source = nullptr;
 };
 
 // The archive of the parts, in their order, each with the same time. Throws

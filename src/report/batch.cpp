@@ -14,6 +14,7 @@
 #include "calc/json_access.h"
 #include "files/files.h"
 #include "formats/xlsx_writer.h"
+#include "report/cards_book.h"
 #include "report/report.h"
 #include "report/summary.h"
 #include "report/unique_names.h"
@@ -76,6 +77,10 @@ struct Work {
     std::string unusable;
     std::string line;
     Json summary_row;
+    // For the totals: the plot's area and township, and what it takes.
+    std::optional<double> area;
+    std::string county, township;
+    std::vector<PerMu> amounts;
     std::vector<std::optional<BatchFile>> files;  // one per document
     std::vector<BatchFailure> make_failures;
 };
@@ -228,6 +233,12 @@ class Batch {
             options_.adjust_input(with_soil);
         }
         if (options_.on_outcome) w.object = *input;
+        if (rows_wanted_) {
+            w.area = input_area(*input);
+            const PlaceLevels place = input_place(*input);
+            w.county = place[2];
+            w.township = place[3];
+        }
         auto read = calc::formula_input_from_json(*input, bank);
         if (auto* error = std::get_if<std::string>(&read)) {
             w.unusable = std::move(*error);
@@ -277,7 +288,10 @@ class Batch {
             plot.outcome = w.outcome ? &*w.outcome : nullptr;
             plot.unusable = w.unusable;
             plot.bank = &bank;
+            plot.area = w.area;
             w.summary_row = summary_row(plot);
+            if (plot.outcome && !plot.outcome->stopped())
+                w.amounts = fertilizer_amounts(plot.outcome->result(), w.input->肥料形态);
         }
         if (w.outcome && !w.outcome->stopped()) {
             for (const BatchDocument& document : options_.documents) {
@@ -322,6 +336,16 @@ class Batch {
             } else {
                 ++totals_.completed;
             }
+            if (summary_ && !w.amounts.empty()) {
+                if (w.area)
+                    totals_for_order_.add(w.county,
+                                          w.township.empty() ? "（未填写乡镇）" : w.township,
+                                          *w.area, w.amounts);
+                else
+                    totals_for_order_.add_without_area(w.input->soil.地点.empty()
+                                                           ? "序号" + std::to_string(index + 1)
+                                                           : w.input->soil.地点);
+            }
             if (summary_ && !summary_->add_row(w.summary_row) && !summary_->full()) {
                 add_failure({options_.summary.string(), summary_->failure()});
                 summary_.reset();
@@ -341,6 +365,18 @@ class Batch {
     void finish_summary() {
         const std::size_t plots = summary_->rows() - 1;
         const bool full = summary_->full();
+        totals_.area_plots = totals_for_order_.total().plots;
+        totals_.without_area = totals_for_order_.without_area().size();
+        if (totals_for_order_.any()) {
+            bool written = summary_->add_sheet(kTotalsSheet);
+            for (const Json& row : totals_sheet({{"乡", &totals_for_order_}}))
+                written = written && summary_->add_row(row);
+            if (!written && !summary_->full()) {
+                add_failure({options_.summary.string(), summary_->failure()});
+                summary_.reset();
+                return;
+            }
+        }
         const std::size_t cut = summary_->cells_cut();
         std::string err = summary_->finish();
         summary_.reset();
@@ -378,6 +414,7 @@ class Batch {
     std::map<std::size_t, Work> pending_;           // finished plots waiting for their turn
     std::vector<UniqueNames> names_;                // one per document
     std::unique_ptr<formats::XlsxStream> summary_;  // used in input order only
+    Totals totals_for_order_;                       // of the summary's sheet "用肥总量"
     bool rows_wanted_ = false;
     std::atomic<std::size_t> written_{0};
 

@@ -102,7 +102,10 @@ struct BatchTotals {
     std::size_t failed = 0;
     bool summary_written = false;
     std::size_t summary_cells_cut = 0;  // texts cut at a cell's limit (formats::write_xlsx)
-    bool cancelled = false;             // plots were left out
+    // Of the summary's totals: the completed plots with an area, and those
+    // without one, left out of the totals.
+    std::size_t area_plots = 0, without_area = 0;
+    bool cancelled = false;  // plots were left out
     // The source failed: the plot it was reading is unusable, and the
     // plots after it were not read.
     bool source_failed = false;

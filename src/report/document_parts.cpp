@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "files/files.h"
+#include "report/table_fit.h"
 
 namespace report {
 
@@ -80,6 +81,27 @@ formats::docx::Cell cell(formats::docx::Run run) {
     c.center_vertically = true;
     c.paragraphs.push_back(paragraph(std::move(run), formats::docx::Align::center));
     return c;
+}
+
+formats::docx::Table simple_table(const std::vector<std::string>& names,
+                                  const std::vector<std::vector<std::string>>& rows,
+                                  std::vector<double> widths) {
+    formats::docx::Table table;
+    table.centered = true;
+    table.column_widths_cm = std::move(widths);
+    formats::docx::Row header;
+    header.height_cm = 0.8;
+    header.repeat_as_header = true;
+    for (const std::string& name : names) header.cells.push_back(cell(song_run(name, true)));
+    table.rows.push_back(std::move(header));
+    for (const auto& texts : rows) {
+        formats::docx::Row row;
+        row.height_cm = 0.6;
+        for (const std::string& text : texts) row.cells.push_back(cell(song_run(text, false)));
+        table.rows.push_back(std::move(row));
+    }
+    keep_words_whole(table);
+    return table;
 }
 
 std::string write_document(const std::filesystem::path& file,

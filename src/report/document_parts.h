@@ -44,6 +44,13 @@ formats::docx::Document titled_document(const std::string& title, const std::str
 // A table cell with one centred paragraph of one run, centred vertically.
 formats::docx::Cell cell(formats::docx::Run run);
 
+// A centred table of 宋体 cells, 12 pt: the column names in bold on a row
+// that repeats on every page, then the rows; each column as wide as
+// `widths` says (keep_words_whole, report/table_fit.h).
+formats::docx::Table simple_table(const std::vector<std::string>& names,
+                                  const std::vector<std::vector<std::string>>& rows,
+                                  std::vector<double> widths = {});
+
 // Writes the document's package to `file` atomically. Returns an empty text
 // on success, else the reason for the failure.
 std::string write_document(const std::filesystem::path& file,

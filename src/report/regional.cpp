@@ -9,19 +9,13 @@
 #include "calc/json_access.h"
 #include "calc/text_util.h"
 #include "regional/design.h"
+#include "report/regional_report.h"
 
 namespace report {
 
 namespace {
 
 using calc::Json;
-
-// The text of a location level of the input's soil record.
-std::string level_of(const Json& object, const char* level) {
-    const Json* soil = calc::member(object, "soil");
-    const Json* value = soil ? calc::member(*soil, level) : nullptr;
-    return value ? calc::field_text(*value) : std::string();
-}
 
 // The formula without what a card does not show.
 calc::FormulaResult for_card(const calc::FormulaResult& result) {
@@ -151,8 +145,10 @@ RegionalOutcome run_regional(const Json& bank, const BatchSource& source,
                              const calc::FormulaInput& input, const calc::FormulaOutcome& outcome) {
         RegionalPlot& plot = plot_at(position);
         plot.地点 = input.soil.地点;
-        plot.乡 = level_of(object, "乡");
-        plot.村 = level_of(object, "村");
+        plot.levels = input_place(object);
+        plot.乡 = plot.levels[3];
+        plot.村 = plot.levels[4];
+        plot.面积 = input_area(object);
         if (outcome.stopped()) {
             plot.stop = outcome.stop();
             return;
@@ -247,8 +243,10 @@ std::string regional_unwritable(const RegionalOutcome& outcome) {
 }
 
 Json regional_json(const RegionalOutcome& outcome) {
+    const RegionalTotals totals = regional_totals(outcome);
     Json grades = Json::array();
-    for (const RegionalGrade& g : outcome.grades) {
+    for (std::size_t i = 0; i < outcome.grades.size(); ++i) {
+        const RegionalGrade& g = outcome.grades[i];
         Json grade = Json::object();
         for (std::size_t n = 0; n < regional::kMajorCount; ++n)
             grade[regional::kMajorNames[n]] = g.grade[n];
@@ -265,18 +263,24 @@ Json regional_json(const RegionalOutcome& outcome) {
         grade["每吨价格"] = g.blend.price ? Json(*g.blend.price) : Json(nullptr);
         grade["无价格"] = g.blend.unpriced;
         grade["地块数"] = g.plots;
+        const std::optional<double>& tonnes = totals.grade_tonnes[i];
+        grade["总吨数"] = tonnes ? Json(*tonnes) : Json(nullptr);
         grades.push_back(std::move(grade));
     }
     Json plots = Json::array();
     for (const RegionalPlot& p : outcome.plots) {
         Json plot = Json::object();
         plot["line"] = p.line;
+        const Json area = p.面积 ? Json(*p.面积) : Json(nullptr);
         if (p.stop) {
             plot["stop"] = Json{{"title", p.stop->title}, {"text", p.stop->text}};
+            plot["面积"] = area;
         } else if (!p.unusable.empty()) {
             plot["error"] = p.unusable;
+            plot["面积"] = area;
         } else {
             plot["地点"] = p.地点;
+            plot["面积"] = area;
             plot["need"] = npk_json(p.need.need);
             const bool graded = grade_of(outcome, p) != nullptr;
             plot["grade"] = graded ? Json(*p.plan.grade) : Json(nullptr);
@@ -295,6 +299,7 @@ Json regional_json(const RegionalOutcome& outcome) {
     out["need_total"] = outcome.need_total;
     out["top_up_total"] = outcome.top_up_total;
     out["coverage"] = outcome.coverage;
+    out["未计面积地块数"] = totals.by_grade.without_area().size();
     return out;
 }
 

@@ -16,6 +16,7 @@
 #include "regional/grades.h"
 #include "regional/plan.h"
 #include "report/batch.h"
+#include "report/cards_book.h"
 
 namespace report {
 
@@ -23,7 +24,9 @@ namespace report {
 struct RegionalPlot {
     std::size_t line = 0;  // from 1
     std::string 地点;
-    std::string 乡, 村;  // of the soil record, for the report's tables
+    std::string 乡, 村;          // of the soil record, for the report's tables
+    PlaceLevels levels;          // of the soil record, for the order of the cards
+    std::optional<double> 面积;  // mu, from the soil record (record_area)
     // The formula stopped, or the plot's N, P or K was not measured
     // (regional::unmeasured_stop; then `unmeasured` too).
     std::optional<calc::FormulaStop> stop;
@@ -86,8 +89,12 @@ RegionalOutcome run_regional(const calc::Json& bank, const BatchSource& source,
                              const RegionalSettings& settings, BatchControl* control = nullptr);
 
 // The outcome as the command line prints it: {"grades", "plots",
-// "need_total", "top_up_total", "coverage"}; a plot that no grade serves
-// has "grade", "每亩用量" and "top_up" null.
+// "need_total", "top_up_total", "coverage", "未计面积地块数"}; a plot that
+// no grade serves has "grade", "每亩用量" and "top_up" null. Every plot has
+// its "面积" (null without one); each grade its "总吨数", the tonnes of it
+// over the plots it serves that have an area (null when it serves plots
+// and none has an area); "未计面积地块数" counts the plots with a grade
+// and no area, left out of those tonnes.
 calc::Json regional_json(const RegionalOutcome& outcome);
 
 }  // namespace report

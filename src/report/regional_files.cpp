@@ -9,6 +9,7 @@
 #include "files/files.h"
 #include "formats/xlsx_writer.h"
 #include "report/card.h"
+#include "report/cards_book.h"
 #include "report/document_parts.h"
 #include "report/regional_report.h"
 #include "report/unique_names.h"
@@ -18,6 +19,7 @@ namespace report {
 namespace {
 
 using calc::Json;
+namespace docx = formats::docx;
 
 constexpr std::size_t kFailuresKept = 20;
 
@@ -28,10 +30,8 @@ double kg(double value) {
 // The card's document: the grade named in a line of its own above the
 // table; in the table "配方肥" goes above the grade, so that the grade's
 // figures stay on one line.
-formats::docx::Document regional_card_document(const calc::FarmerCard& card,
-                                               const regional::Grade& grade, double rate,
-                                               const ReportStamp& stamp) {
-    namespace docx = formats::docx;
+docx::Document regional_card_document(const calc::FarmerCard& card, const regional::Grade& grade,
+                                      double rate, const ReportStamp& stamp) {
     docx::Document doc = card_document(card, stamp);
     auto table = std::find_if(doc.body.begin(), doc.body.end(), [](const docx::Block& b) {
         return std::holds_alternative<docx::Table>(b);
@@ -52,12 +52,12 @@ formats::docx::Document regional_card_document(const calc::FarmerCard& card,
 
 Json regional_table(const RegionalOutcome& outcome) {
     Json table = Json::array();
-    table.push_back(Json{"行号", "地点", "乡", "村", "结果", "停止原因", "N需要量(公斤/亩)",
-                         "P₂O₅需要量(公斤/亩)", "K₂O需要量(公斤/亩)", "配方", "配方每亩用量(公斤)",
-                         "N追补(公斤/亩)", "P₂O₅追补(公斤/亩)", "K₂O追补(公斤/亩)", "追补肥料",
-                         "追补肥料每亩公斤"});
+    table.push_back(Json{"行号", "地点", "乡", "村", "面积(亩)", "结果", "停止原因",
+                         "N需要量(公斤/亩)", "P₂O₅需要量(公斤/亩)", "K₂O需要量(公斤/亩)", "配方",
+                         "配方每亩用量(公斤)", "N追补(公斤/亩)", "P₂O₅追补(公斤/亩)",
+                         "K₂O追补(公斤/亩)", "追补肥料", "追补肥料每亩公斤"});
     for (const RegionalPlot& p : outcome.plots) {
-        Json row = Json{p.line, p.地点, p.乡, p.村};
+        Json row = Json{p.line, p.地点, p.乡, p.村, p.面积 ? Json(*p.面积) : Json()};
         if (!p.served()) {
             row.push_back(p.stop ? "停止" : "输入无法使用");
             row.push_back(p.stop ? p.stop->text : p.unusable);
@@ -89,8 +89,51 @@ Json regional_table(const RegionalOutcome& outcome) {
 
 std::string write_regional_workbook(const std::filesystem::path& file,
                                     const RegionalOutcome& outcome, std::size_t* cells_cut) {
+    if (cells_cut) *cells_cut = 0;
     if (std::string why = regional_unwritable(outcome); !why.empty()) return why;
-    return formats::write_xlsx(regional_table(outcome), file.string(), {}, cells_cut);
+    formats::XlsxStream book(file.string());
+    std::string failure = book.failure();
+    auto add_rows = [&](const Json& rows) {
+        for (const Json& row : rows)
+            if (failure.empty() && !book.add_row(row))
+                failure = book.full()
+                              ? "地块太多：一张工作表最多容纳 " +
+                                    std::to_string(formats::XlsxStream::max_rows()) + " 行。"
+                              : book.failure();
+    };
+    add_rows(regional_table(outcome));
+    const RegionalTotals totals = regional_totals(outcome);
+    if (failure.empty() && totals.by_grade.any()) {
+        if (!book.add_sheet(kTotalsSheet)) failure = book.failure();
+        add_rows(totals_sheet({{"配方", &totals.by_grade}, {"乡", &totals.by_township}}));
+    }
+    if (!failure.empty()) return failure;
+    failure = book.finish();
+    if (cells_cut && failure.empty()) *cells_cut = book.cells_cut();
+    return failure;
+}
+
+std::string write_regional_cards_file(const std::filesystem::path& file,
+                                      const RegionalOutcome& outcome, const ReportStamp& stamp) {
+    if (std::string why = regional_unwritable(outcome); !why.empty()) return why;
+    std::vector<BookEntry> entries;
+    for (std::size_t i = 0; i < outcome.plots.size(); ++i) {
+        const RegionalPlot& p = outcome.plots[i];
+        if (grade_of(outcome, p) && p.formula) entries.push_back({p.levels, i});
+    }
+    if (entries.empty()) return kNoCards;
+    const std::string title = outcome.plots[entries.front().index].formula->作物 + "施肥明白卡汇总";
+    const docx::Document book = cards_book(
+        std::move(entries),
+        [&](std::size_t i) {
+            const RegionalPlot& p = outcome.plots[i];
+            const RegionalGrade& g = *grade_of(outcome, p);
+            const calc::FarmerCard card =
+                regional::regional_card(*p.formula, g.grade, g.blend.price, p.plan);
+            return regional_card_document(card, g.grade, p.plan.rate, stamp);
+        },
+        title, stamp);
+    return write_document(file, book);
 }
 
 CardsWritten write_regional_cards(const std::filesystem::path& folder,

@@ -8,7 +8,6 @@
 #include "calc/numbers.h"
 #include "report/document_parts.h"
 #include "report/regional_chart.h"
-#include "report/table_fit.h"
 
 namespace report {
 
@@ -30,27 +29,6 @@ std::string percent_text(double value) {
 
 docx::Paragraph section_heading(const std::string& text) {
     return heading(text, docx::kHeading2, 16, docx::Align::left);
-}
-
-docx::Table table_of(const std::vector<std::string>& names,
-                     const std::vector<std::vector<std::string>>& rows,
-                     std::vector<double> widths = {}) {
-    docx::Table table;
-    table.centered = true;
-    table.column_widths_cm = std::move(widths);
-    docx::Row header;
-    header.height_cm = 0.8;
-    header.repeat_as_header = true;
-    for (const std::string& name : names) header.cells.push_back(cell(song_run(name, true)));
-    table.rows.push_back(std::move(header));
-    for (const auto& texts : rows) {
-        docx::Row row;
-        row.height_cm = 0.6;
-        for (const std::string& text : texts) row.cells.push_back(cell(song_run(text, false)));
-        table.rows.push_back(std::move(row));
-    }
-    keep_words_whole(table);
-    return table;
 }
 
 std::string summary_text(const RegionalOutcome& o, const RegionalSettings& s) {
@@ -88,7 +66,7 @@ void append_grades(std::vector<docx::Block>& body, const RegionalOutcome& o) {
         for (const regional::BlendPart& part : g.blend.parts)
             rows.push_back({part.name, one_decimal(part.kg)});
         rows.push_back({"填充料", one_decimal(g.blend.filler)});
-        body.push_back(table_of({"配料", "每吨用量（公斤）"}, rows, {6, 5}));
+        body.push_back(simple_table({"配料", "每吨用量（公斤）"}, rows, {6, 5}));
         std::string other;
         for (const auto& [name, value] :
              {std::pair{"硫（S）", g.blend.S}, std::pair{"钙（Ca）", g.blend.Ca},
@@ -171,22 +149,23 @@ void append_villages(std::vector<docx::Block>& body, const RegionalOutcome& o) {
                          : std::string("不施"),
                      one_decimal(p->plan.rate), top_up_text(p->plan)});
             }
-            body.push_back(table_of({"地块", "需要量（公斤/亩）\nN-P₂O₅-K₂O", "配方",
-                                     "每亩用量（公斤）", "追补（公斤/亩）"},
-                                    rows, {4.1, 4.2, 2.6, 2.4, 5.2}));
+            body.push_back(simple_table({"地块", "需要量（公斤/亩）\nN-P₂O₅-K₂O", "配方",
+                                         "每亩用量（公斤）", "追补（公斤/亩）"},
+                                        rows, {4.1, 4.2, 2.6, 2.4, 5.2}));
         }
     }
 }
 
-void append_left_out(std::vector<docx::Block>& body, const RegionalOutcome& o) {
+void append_left_out(std::vector<docx::Block>& body, const RegionalOutcome& o,
+                     const std::string& number) {
     if (o.stopped + o.unusable == 0) return;
-    body.push_back(section_heading("四、没有参加区域配方的地块"));
+    body.push_back(section_heading(number + "、没有参加区域配方的地块"));
     std::vector<std::vector<std::string>> rows;
     for (const RegionalPlot& p : o.plots)
         if (!p.served())
             rows.push_back({std::to_string(p.line), p.地点.empty() ? "—" : p.地点,
                             p.stop ? p.stop->text : p.unusable});
-    body.push_back(table_of({"行", "地点", "原因"}, rows, {1.5, 7, 10}));
+    body.push_back(simple_table({"行", "地点", "原因"}, rows, {1.5, 7, 10}));
 }
 
 }  // namespace
@@ -213,7 +192,9 @@ docx::Document regional_document(const RegionalOutcome& outcome, const RegionalS
     append_grades(doc.body, outcome);
     append_triangle(doc.body, outcome);
     append_villages(doc.body, outcome);
-    append_left_out(doc.body, outcome);
+    const RegionalTotals totals = regional_totals(outcome);
+    append_regional_totals(doc.body, totals, "四");
+    append_left_out(doc.body, outcome, totals.by_grade.any() ? "五" : "四");
 
     docx::Paragraph footer;
     footer.style = docx::kFooter;

@@ -1,5 +1,6 @@
 #include "report/summary.h"
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <string_view>
@@ -53,6 +54,7 @@ std::vector<Column> make_columns() {
          }},
         {"地点",
          [](const Plot& p) { return p.plot.input ? Json(p.plot.input->soil.地点) : Json(); }},
+        {"面积(亩)", [](const Plot& p) { return p.plot.area ? Json(*p.plot.area) : Json(); }},
         {"配方",
          [](const Plot& p) {
              if (!p.plot.input) return Json();
@@ -176,14 +178,44 @@ Json summary_header() {
     return row;
 }
 
+namespace {
+
+std::array<std::optional<Dose>, kKinds.size()> doses_of(const calc::FormulaResult& result) {
+    std::array<std::optional<Dose>, kKinds.size()> doses;
+    for (const calc::TableRow& row : result.肥料配方) {
+        for (std::size_t k = 0; k < kKinds.size(); ++k)
+            if (row[0] == kKinds[k]) doses[k] = dose_of(row[1]);
+    }
+    return doses;
+}
+
+}  // namespace
+
+std::vector<PerMu> fertilizer_amounts(const calc::FormulaResult& result,
+                                      const std::string& 肥料形态) {
+    const bool liquid = !calc::is_solid_form(肥料形态);
+    const auto doses = doses_of(result);
+    std::vector<PerMu> out;
+    for (std::size_t k = 0; k < kKinds.size(); ++k) {
+        if (!doses[k]) continue;
+        const bool litres = liquid && std::string_view(kKinds[k]) != "降碱剂";
+        // One fertilizer in two rows of the table is one amount.
+        auto same = std::find_if(out.begin(), out.end(), [&](const PerMu& m) {
+            return m.name == doses[k]->name && m.litres == litres;
+        });
+        if (same != out.end())
+            same->amount += doses[k]->per_mu;
+        else
+            out.push_back({doses[k]->name, doses[k]->per_mu, litres, false});
+    }
+    return out;
+}
+
 Json summary_row(const SummaryPlot& plot) {
     Plot p{plot, nullptr, {}};
     if (plot.outcome && !plot.outcome->stopped()) {
         p.result = &plot.outcome->result();
-        for (const calc::TableRow& row : p.result->肥料配方) {
-            for (std::size_t k = 0; k < kKinds.size(); ++k)
-                if (row[0] == kKinds[k]) p.doses[k] = dose_of(row[1]);
-        }
+        p.doses = doses_of(*p.result);
     }
     Json out = Json::array();
     for (const Column& c : columns()) out.push_back(c.cell(p));

@@ -49,6 +49,9 @@ struct AppState {
     // The harvest price (元 per kg) last given for the field trials, offered
     // again for the rest of the run.
     double trials_harvest_price = 7.0;
+    // Whether the last batch or regional run also wrote every card into one
+    // document to print, ticked again for the rest of the run.
+    bool cards_file = false;
 
     // The lock of the data folder, held for the run (store/folder_lock.h).
     std::shared_ptr<FolderLock> data_folder_lock;

@@ -1,6 +1,7 @@
 #include "ui/dialogs.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -69,15 +70,34 @@ bool QtDialogs::question(const std::string& title, const std::string& text,
 
 std::optional<int> QtDialogs::choose(const std::string& title, const std::string& text,
                                      const std::vector<std::string>& options) {
+    return choose_with(title, text, options, nullptr);
+}
+
+std::optional<int> QtDialogs::choose(const std::string& title, const std::string& text,
+                                     const std::vector<std::string>& options, Tick& tick) {
+    return choose_with(title, text, options, &tick);
+}
+
+std::optional<int> QtDialogs::choose_with(const std::string& title, const std::string& text,
+                                          const std::vector<std::string>& options, Tick* tick) {
     QMessageBox box(QMessageBox::Question, q(title), q(text), QMessageBox::NoButton,
                     QApplication::activeWindow());
+    QCheckBox* tick_box = nullptr;
+    if (tick) {
+        tick_box = new QCheckBox(q(tick->label));
+        tick_box->setChecked(tick->ticked);
+        box.setCheckBox(tick_box);
+    }
     std::vector<QPushButton*> buttons;
     for (const std::string& option : options)
         buttons.push_back(box.addButton(q(option), QMessageBox::AcceptRole));
     box.setEscapeButton(box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole));
     box.exec();
     for (std::size_t i = 0; i < buttons.size(); ++i)
-        if (box.clickedButton() == buttons[i]) return static_cast<int>(i);
+        if (box.clickedButton() == buttons[i]) {
+            if (tick) tick->ticked = tick_box->isChecked();
+            return static_cast<int>(i);
+        }
     return std::nullopt;
 }
 
@@ -101,6 +121,20 @@ std::optional<std::string> QtDialogs::choose_open_file(const std::string& title,
 std::optional<std::vector<std::string>> QtDialogs::fill_in(const std::string& title,
                                                            const std::string& text,
                                                            const std::vector<Field>& fields) {
+    return fill_in_with(title, text, fields, nullptr);
+}
+
+std::optional<std::vector<std::string>> QtDialogs::fill_in(const std::string& title,
+                                                           const std::string& text,
+                                                           const std::vector<Field>& fields,
+                                                           Tick& tick) {
+    return fill_in_with(title, text, fields, &tick);
+}
+
+std::optional<std::vector<std::string>> QtDialogs::fill_in_with(const std::string& title,
+                                                                const std::string& text,
+                                                                const std::vector<Field>& fields,
+                                                                Tick* tick) {
     QDialog dialog(QApplication::activeWindow());
     dialog.setWindowTitle(q(title));
     auto* layout = new QVBoxLayout(&dialog);
@@ -114,6 +148,12 @@ std::optional<std::vector<std::string>> QtDialogs::fill_in(const std::string& ti
         form->addRow(q(name), edits.back());
     }
     layout->addLayout(form);
+    QCheckBox* tick_box = nullptr;
+    if (tick) {
+        tick_box = new QCheckBox(q(tick->label));
+        tick_box->setChecked(tick->ticked);
+        layout->addWidget(tick_box);
+    }
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
     buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
@@ -121,6 +161,7 @@ std::optional<std::vector<std::string>> QtDialogs::fill_in(const std::string& ti
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(buttons);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    if (tick) tick->ticked = tick_box->isChecked();
     std::vector<std::string> texts;
     for (QLineEdit* edit : edits) texts.push_back(edit->text().toStdString());
     return texts;
@@ -162,6 +203,29 @@ bool ScriptedDialogs::question(const std::string& title, const std::string& text
     bool answer = answers.front();
     answers.pop_front();
     return answer;
+}
+
+std::optional<int> ScriptedDialogs::choose(const std::string& title, const std::string& text,
+                                           const std::vector<std::string>& options, Tick& tick) {
+    std::optional<int> choice = choose(title, text, options);
+    answer_tick(tick, choice.has_value());
+    return choice;
+}
+
+std::optional<std::vector<std::string>> ScriptedDialogs::fill_in(const std::string& title,
+                                                                 const std::string& text,
+                                                                 const std::vector<Field>& fields,
+                                                                 Tick& tick) {
+    auto texts = fill_in(title, text, fields);
+    answer_tick(tick, texts.has_value());
+    return texts;
+}
+
+void ScriptedDialogs::answer_tick(Tick& tick, bool answered) {
+    ticks_shown.push_back(tick);
+    if (ticks.empty()) return;
+    if (answered) tick.ticked = ticks.front();
+    ticks.pop_front();
 }
 
 std::optional<int> ScriptedDialogs::choose(const std::string& title, const std::string& text,

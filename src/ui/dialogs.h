@@ -32,6 +32,16 @@ class Dialogs {
     // of the one chosen, no value when the user cancels.
     virtual std::optional<int> choose(const std::string& title, const std::string& text,
                                       const std::vector<std::string>& options) = 0;
+    // A tick box below a question's buttons or a form's fields: its label,
+    // and whether it is ticked: as it starts, and as the user left it once
+    // the question or form is answered.
+    struct Tick {
+        std::string label;
+        bool ticked = false;
+    };
+    // The same question with a tick box.
+    virtual std::optional<int> choose(const std::string& title, const std::string& text,
+                                      const std::vector<std::string>& options, Tick& tick) = 0;
     // No value when the user cancels.
     virtual std::optional<std::string> choose_folder(const std::string& title,
                                                      const std::string& start_folder) = 0;
@@ -45,6 +55,11 @@ class Dialogs {
     virtual std::optional<std::vector<std::string>> fill_in(const std::string& title,
                                                             const std::string& text,
                                                             const std::vector<Field>& fields) = 0;
+    // The same form with a tick box below its fields.
+    virtual std::optional<std::vector<std::string>> fill_in(const std::string& title,
+                                                            const std::string& text,
+                                                            const std::vector<Field>& fields,
+                                                            Tick& tick) = 0;
     // One of the program's own windows, modal: true when the user accepts
     // it ("导入"), false when it is cancelled or closed.
     virtual bool run(QDialog& window) = 0;
@@ -72,6 +87,8 @@ class QtDialogs final : public Dialogs {
                   Default default_button) override;
     std::optional<int> choose(const std::string& title, const std::string& text,
                               const std::vector<std::string>& options) override;
+    std::optional<int> choose(const std::string& title, const std::string& text,
+                              const std::vector<std::string>& options, Tick& tick) override;
     std::optional<std::string> choose_folder(const std::string& title,
                                              const std::string& start_folder) override;
     std::optional<std::string> choose_open_file(const std::string& title,
@@ -80,7 +97,19 @@ class QtDialogs final : public Dialogs {
     std::optional<std::vector<std::string>> fill_in(const std::string& title,
                                                     const std::string& text,
                                                     const std::vector<Field>& fields) override;
+    std::optional<std::vector<std::string>> fill_in(const std::string& title,
+                                                    const std::string& text,
+                                                    const std::vector<Field>& fields,
+                                                    Tick& tick) override;
     bool run(QDialog& window) override;
+
+  private:
+    static std::optional<int> choose_with(const std::string& title, const std::string& text,
+                                          const std::vector<std::string>& options, Tick* tick);
+    static std::optional<std::vector<std::string>> fill_in_with(const std::string& title,
+                                                                const std::string& text,
+                                                                const std::vector<Field>& fields,
+                                                                Tick* tick);
 };
 
 class QtOpener final : public Opener {
@@ -108,6 +137,10 @@ class ScriptedDialogs final : public Dialogs {
     std::deque<std::optional<std::vector<std::string>>> forms;
     // The fields of each form shown, with the texts they started with.
     std::vector<std::vector<Field>> form_fields;
+    // Tick boxes: each one shown, as it started; and how the user leaves
+    // the next ones (empty -> as they started).
+    std::vector<Tick> ticks_shown;
+    std::deque<bool> ticks;
     // The program's windows: each is handed the window, shown offscreen,
     // acts on it as a user would and answers accept (true) or cancel;
     // empty -> cancel.
@@ -121,6 +154,8 @@ class ScriptedDialogs final : public Dialogs {
                   Default default_button) override;
     std::optional<int> choose(const std::string& title, const std::string& text,
                               const std::vector<std::string>& options) override;
+    std::optional<int> choose(const std::string& title, const std::string& text,
+                              const std::vector<std::string>& options, Tick& tick) override;
     std::optional<std::string> choose_folder(const std::string& title,
                                              const std::string& start_folder) override;
     std::optional<std::string> choose_open_file(const std::string& title,
@@ -129,10 +164,17 @@ class ScriptedDialogs final : public Dialogs {
     std::optional<std::vector<std::string>> fill_in(const std::string& title,
                                                     const std::string& text,
                                                     const std::vector<Field>& fields) override;
+    std::optional<std::vector<std::string>> fill_in(const std::string& title,
+                                                    const std::string& text,
+                                                    const std::vector<Field>& fields,
+                                                    Tick& tick) override;
     bool run(QDialog& window) override;
 
     // How many messages of a kind were shown.
     size_t count(const std::string& kind) const;
+
+  private:
+    void answer_tick(Tick& tick, bool answered);
 };
 
 class RecordingOpener final : public Opener {

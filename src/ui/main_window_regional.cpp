@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <future>
 #include <thread>
+#include <vector>
 
 #include <QComboBox>
 
@@ -15,6 +16,7 @@
 #include "report/batch.h"
 #include "report/regional.h"
 #include "report/regional_report.h"
+#include "report/totals.h"
 #include "ui/main_window.h"
 #include "ui/opening.h"
 #include "ui/progress_view.h"
@@ -33,7 +35,7 @@ std::string text(const QComboBox* box) {
 
 // What was done, in a few lines.
 std::string done_text(const report::RegionalOutcome& o, const std::string& folder,
-                      const report::CardsWritten& cards) {
+                      const report::CardsWritten& cards, bool cards_file) {
     std::string grades;
     for (const report::RegionalGrade& g : o.grades)
         grades += (grades.empty() ? "" : "、") + regional::grade_text(g.grade) + "（" +
@@ -43,8 +45,16 @@ std::string done_text(const report::RegionalOutcome& o, const std::string& folde
     if (o.stopped + o.unusable > 0)
         out += "\n" + std::to_string(o.stopped + o.unusable) +
                " 个地块没有参加区域配方（原因见报告）。";
-    out += "\n已写入区域配方报告、地块表和 " + std::to_string(cards.written) +
-           " 张施肥明白卡，保存在：" + folder;
+    const report::RegionalTotals totals = report::regional_totals(o);
+    if (totals.by_grade.any()) {
+        out += "\n报告和地块表按面积给出了各配方、各乡镇的用肥吨数";
+        if (const std::size_t n = totals.by_grade.without_area().size(); n > 0)
+            out += "；" + report::without_area_text(n);
+        out += "。";
+    }
+    out += "\n已写入区域配方报告、地块表和 " + std::to_string(cards.written) + " 张施肥明白卡";
+    if (cards_file) out += std::string("，全部明白卡另合在“") + report::kCardsFileName + "”中";
+    out += "，保存在：" + folder;
     return out;
 }
 
@@ -63,6 +73,7 @@ void 功能窗体类::区域配方() {
         services_.dialogs.information(kTitle, "当前的地点筛选中没有土壤记录。");
         return;
     }
+    Dialogs::Tick cards_tick{kCardsTick, state_.cards_file};
     const auto texts = services_.dialogs.fill_in(
         kTitle,
         "为当前地点筛选中的 " + std::to_string(positions.size()) +
@@ -70,8 +81,10 @@ void 功能窗体类::区域配方() {
         {{"配方个数（1～4）", "2"},
          {"最低总养分（%，20～60）", "30"},
          {"超量容许（0～0.30）", "0.10"},
-         {"指定配方（如16-10-16,15-8-17；空着则自动设计）", ""}});
+         {"指定配方（如16-10-16,15-8-17；空着则自动设计）", ""}},
+        cards_tick);
     if (!texts || texts->size() != 4) return;
+    state_.cards_file = cards_tick.ticked;
     auto options =
         regional::regional_options_of((*texts)[0], (*texts)[1], (*texts)[2], (*texts)[3]);
     if (auto* wrong = std::get_if<std::string>(&options)) {
@@ -92,7 +105,10 @@ void 功能窗体类::区域配方() {
     if (!folder) return;
     const fs::path report_file = fs::path(*folder) / report::kRegionalReportName;
     const fs::path workbook_file = fs::path(*folder) / report::kRegionalWorkbookName;
-    for (const fs::path& file : {report_file, workbook_file})
+    const fs::path cards_file = fs::path(*folder) / report::kCardsFileName;
+    std::vector<fs::path> outputs = {report_file, workbook_file};
+    if (cards_tick.ticked) outputs.push_back(cards_file);
+    for (const fs::path& file : outputs)
         if (open_in_other_program(file)) {
             services_.dialogs.error(kTitle, file.string() + " 已经打开，请先关闭它。");
             return;
@@ -107,7 +123,7 @@ void 功能窗体类::区域配方() {
     report::RegionalOutcome outcome;
     report::CardsWritten cards;
     std::string failures;
-    bool report_written = false;
+    bool report_written = false, cards_file_written = false;
     const report::ReportStamp stamp{state_.app_name, state_.version_number, report::中文时间()};
     try {
         ProgressView progress(window(), QStringLiteral("正在计算各地块的配方并设计区域配方……"),
@@ -125,6 +141,12 @@ void 功能窗体类::区域配方() {
             report_written = err.empty();
             tell(report_file, err);
             tell(workbook_file, report::write_regional_workbook(workbook_file, outcome));
+            if (cards_tick.ticked) {
+                const std::string cards_err =
+                    report::write_regional_cards_file(cards_file, outcome, stamp);
+                cards_file_written = cards_err.empty();
+                tell(cards_file, cards_err);
+            }
             cards = report::write_regional_cards(*folder, outcome, stamp, settings.jobs);
             for (const report::BatchFailure& f : cards.failures) tell(f.path, f.reason);
             if (cards.failed > cards.failures.size())
@@ -148,7 +170,7 @@ void 功能窗体类::区域配方() {
         services_.dialogs.warning(kTitle, outcome.failure);
         return;
     }
-    services_.dialogs.information(kTitle, done_text(outcome, *folder, cards));
+    services_.dialogs.information(kTitle, done_text(outcome, *folder, cards, cards_file_written));
     if (!failures.empty()) services_.dialogs.error(kTitle, "以下文件无法写入：" + failures);
     if (!report_written) return;
     open_written(services_.dialogs, services_.opener, report_file.string(), "区域配方报告");

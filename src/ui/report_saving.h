@@ -32,6 +32,11 @@ std::optional<std::string> data_to_docx(
     Dialogs& dialogs, Opener& opener, const std::string& home_folder, report::ReportInput& input,
     const report::ReportStamp& stamp, const std::optional<std::string>& last_folder = std::nullopt);
 
+// The tick box of "批量配方" and "区域配方" that also writes every card into
+// one document to print (report::kCardsFileName).
+inline constexpr const char* kCardsTick =
+    "同时把全部明白卡合成一个文件“施肥明白卡汇总.docx”（每张A4纸两张，便于打印）";
+
 // Writes the farmer's card into `folder` as "{crop}施肥明白卡({location}).docx",
 // replacing one of the same name, and opens it; a card open in a word
 // processor is left as it was ("施肥明白卡已经打开。"), and any other failure

@@ -38,9 +38,11 @@ status)
   ;;
 cards)
   # A card per completed plot, named uniquely beside the reports; none for a stop.
-  batch "--docx-dir $work/docs --card-dir $work/docs" '{"record": 0}' '{"record": 0, "button_index": 1}' \
-    '{"record": 1, "目标产量": "x"}'
+  batch "--docx-dir $work/docs --card-dir $work/docs --cards-file $work/all.docx" '{"record": 0}' \
+    '{"record": 0, "button_index": 1}' '{"record": 1, "目标产量": "x"}'
   [[ $status -eq 3 ]] || fail "a stop among cards gives 3, not $status"
+  python3 -c 'import sys, zipfile; print(zipfile.ZipFile(sys.argv[1]).read("word/document.xml").decode())' \
+    "$work/all.docx" | grep -o '>施肥明白卡<' | wc -l | grep -qx 2 || fail "two cards in one file"
   cards=$(cd "$work/docs" && ls | grep 施肥明白卡 | sort | tr '\n' '|')
   [[ $cards == "花生施肥明白卡(快捷)(山东省临沂市莒南县大店镇前岭村岭地1号).docx|花生施肥明白卡(精准)(山东省临沂市莒南县大店镇前岭村岭地1号).docx|" ]] ||
     fail "cards: $cards"

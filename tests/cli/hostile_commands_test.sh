@@ -82,7 +82,7 @@ check() {
 # Regional: all plots stopped (the yield refused), and needs that no grade
 # can serve: the reasons, the plots' JSON ("grade": null), exit 1, nothing
 # written whatever the output options.
-for output in "--xlsx r.xlsx" "--docx r.docx" "--card-dir cards"; do
+for output in "--xlsx r.xlsx" "--docx r.docx" "--card-dir cards" "--cards-file c.docx"; do
   check 1 "目标产量应在0到1500公斤/亩之间（1个）" '"stop"' - regional yield.jsonl --bank "$bank" $output
   check 1 "超出计算范围" '"grade": null' - regional two.jsonl --bank need.txt $output
 done
@@ -97,6 +97,8 @@ check 2 "--bank: an empty name" "" - batch zero.jsonl --bank ''
 check 2 "--docx: an empty name" "" - regional zero.jsonl --bank "$bank" --docx ''
 check 2 "--xlsx: an empty name" "" - regional zero.jsonl --bank "$bank" --xlsx ''
 check 2 "--card-dir: an empty name" "" - regional zero.jsonl --bank "$bank" --card-dir ''
+check 2 "--cards-file: an empty name" "" - batch zero.jsonl --bank "$bank" --cards-file ''
+check 2 "--cards-file: an empty name" "" - regional zero.jsonl --bank "$bank" --cards-file ''
 check 2 "--docx: an empty name" "" - summary --bank "$bank" --docx ''
 check 2 "--xlsx: an empty name" "" - summary --bank "$bank" --xlsx ''
 check 2 "OUT.xlsx: an empty name" "" - export "$bank" ''

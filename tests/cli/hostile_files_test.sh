@@ -82,6 +82,8 @@ check 2 "--card-dir lb $same --bank b.txt" batch in.jsonl --bank b.txt --card-di
 check 2 "--docx b.txt $same --bank b.txt" regional in.jsonl --bank b.txt --docx b.txt
 check 2 "--xlsx in.jsonl $same INPUT in.jsonl" regional in.jsonl --bank b.txt --xlsx in.jsonl
 check 2 "--card-dir in.jsonl $same INPUT in.jsonl" regional in.jsonl --bank b.txt --card-dir in.jsonl
+check 2 "--cards-file b.txt $same --bank b.txt" batch in.jsonl --bank b.txt --cards-file b.txt
+check 2 "--cards-file lb $same --bank b.txt" regional in.jsonl --bank b.txt --cards-file lb
 check 2 "--xlsx b.txt $same --bank b.txt" summary --bank b.txt --xlsx b.txt
 check 2 "--docx g.json $same --grades g.json" summary --bank b.txt --grades g.json --docx g.json
 
@@ -95,6 +97,8 @@ check 1 "fifo-link是指向命名管道的符号链接，不能写入" formula d
 check 1 "$pipe" batch in.jsonl --bank b.txt --summary fifo
 check 1 "$pipe" regional in.jsonl --bank b.txt --xlsx fifo
 check 1 "$pipe" regional in.jsonl --bank b.txt --docx fifo
+check 1 "$pipe" batch in.jsonl --bank b.txt --cards-file fifo
+check 1 "$pipe" regional in.jsonl --bank b.txt --cards-file fifo
 check 1 "$pipe" summary --bank b.txt --docx fifo
 check 1 "$pipe" summary --bank b.txt --xlsx fifo
 check 1 "folder是文件夹，不能写入" export b.txt folder

@@ -24,30 +24,40 @@ regional "--grades 2 --jobs 2" "${records[@]}"
 python3 - "$work/out" <<'EOF' || fail "the document"
 import json, sys
 d = json.load(open(sys.argv[1], encoding="utf-8"))
-assert list(d) == ["grades", "plots", "need_total", "top_up_total", "coverage"], list(d)
+assert list(d) == ["grades", "plots", "need_total", "top_up_total", "coverage",
+                   "未计面积地块数"], list(d)
 assert len(d["grades"]) == 2
 for g in d["grades"]:
     assert list(g) == ["N", "P₂O₅", "K₂O", "blend", "填充料每吨公斤", "其他养分", "每吨价格",
-                       "无价格", "地块数"], list(g)
+                       "无价格", "地块数", "总吨数"], list(g)
+    assert g["总吨数"] is None  # the seed's records have no area
     assert all(isinstance(g[n], int) for n in ("N", "P₂O₅", "K₂O"))
     for part in g["blend"]:
         assert list(part) == ["肥料", "每吨公斤"]
 p = d["plots"][0]
-assert list(p) == ["line", "地点", "need", "grade", "每亩用量", "top_up", "追补"], list(p)
+assert list(p) == ["line", "地点", "面积", "need", "grade", "每亩用量", "top_up", "追补"], list(p)
+assert p["面积"] is None
 assert list(p["need"]) == ["N", "P₂O₅", "K₂O"]
 assert [q["line"] for q in d["plots"]] == list(range(1, 13))
 assert sum(g["地块数"] for g in d["grades"]) == 12
 assert abs(d["coverage"] - (1 - d["top_up_total"] / d["need_total"])) < 1e-12
+assert d["未计面积地块数"] == 12
 EOF
 
 # A plot that stops is listed with its stop; the others are served.
-regional "--docx $work/r.docx --xlsx $work/r.xlsx --card-dir $work/cards" \
+regional "--docx $work/r.docx --xlsx $work/r.xlsx --card-dir $work/cards --cards-file $work/c.docx" \
   '{"record": 0}' '{"record": 5, "目标产量": "450kg"}' '{"record": 7}'
 [[ $status -eq 3 ]] || fail "a stop gives 3, not $status: $(cat "$work/err")"
-python3 -c 'import json, sys; d = json.load(open(sys.argv[1])); assert d["plots"][1] == {"line": 2, "stop": {"title": "提醒", "text": "请输入目标产量, 必须为不带单位的纯数字！"}}' \
+python3 -c 'import json, sys; d = json.load(open(sys.argv[1])); assert d["plots"][1] == {"line": 2, "stop": {"title": "提醒", "text": "请输入目标产量, 必须为不带单位的纯数字！"}, "面积": None}' \
   "$work/out" || fail "the stop: $(head -c 600 "$work/out")"
 [[ -s $work/r.docx && -s $work/r.xlsx ]] || fail "the report and the workbook"
 [[ $(ls "$work/cards" | wc -l) -eq 2 ]] || fail "a card per plot served: $(ls "$work/cards")"
+python3 - "$work/c.docx" <<'EOF' || fail "the cards file"
+import sys, zipfile
+doc = zipfile.ZipFile(sys.argv[1]).read("word/document.xml").decode()
+assert 'w:orient="landscape"' in doc and 'w:num="2"' in doc
+assert doc.count(">施肥明白卡<") == 2
+EOF
 
 # Fixed grades: assigned; one that may not be published is refused.
 regional "--fixed 16-10-16,15-8-17" "${records[@]:0:3}"

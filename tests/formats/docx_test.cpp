@@ -246,6 +246,50 @@ TEST(DocxPackage, ArchiveIsTheSameForTheSameDocumentAndStoresPictures) {
     zip_error_fini(&error);
 }
 
+// A body made a piece at a time is the same document as the body given
+// whole, across the pieces the writer puts out; a picture there, which no
+// relationship could name, is refused.
+TEST(DocxPackage, BodyMadePieceByPieceIsTheSameDocument) {
+    formats::docx::Document whole = small_document();
+    whole.page = formats::docx::kA4TwoA5;
+    for (int i = 0; i < 700; ++i) {
+        formats::docx::Paragraph p;
+        p.break_before = i % 3 == 0 ? formats::docx::Break::column : formats::docx::Break::none;
+        if (i % 5 == 0) p.frame = formats::docx::Frame{794, 11000 + i, 6803};
+        formats::docx::Run run;
+        run.text = "第" + std::to_string(i) + "段 <&>";
+        p.runs.push_back(run);
+        whole.body.push_back(p);
+        if (i % 50 == 0) {
+            formats::docx::Table table;
+            table.rows.push_back({0.6, false, {formats::docx::Cell{{p}, true}}});
+            whole.body.push_back(table);
+        }
+    }
+    formats::docx::Document pieces = whole;
+    pieces.body.resize(300);  // past one piece of the writer's
+    std::size_t next = 300;
+    pieces.more_body = [&](std::vector<formats::docx::Block>& blocks) {
+        for (int k = 0; k < 7 && next < whole.body.size(); ++k)
+            blocks.push_back(whole.body[next++]);
+        return next < whole.body.size();
+    };
+    const auto a = docx_reader::open(formats::docx::package(whole));
+    const auto b = docx_reader::open(formats::docx::package(pieces));
+    ASSERT_TRUE(a.ok && b.ok);
+    EXPECT_TRUE(a.parts.at("word/document.xml") == b.parts.at("word/document.xml"));
+    EXPECT_NE(a.parts.at("word/document.xml").find("<w:cols w:num=\"2\" w:space=\"1644\"/>"),
+              std::string::npos);
+    expect_complete_package(formats::docx::package(pieces));
+
+    formats::docx::Document picture = small_document();
+    picture.more_body = [](std::vector<formats::docx::Block>& blocks) {
+        blocks.push_back(formats::docx::Picture{});
+        return false;
+    };
+    EXPECT_THROW(formats::docx::package(picture), std::runtime_error);
+}
+
 TEST(DocxPackage, TextIsEscapedAndWhatXmlCannotHoldIsLeftOut) {
     formats::docx::Document doc = small_document();
     auto& run = std::get<formats::docx::Paragraph>(doc.body[0]).runs[0];

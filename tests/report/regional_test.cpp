@@ -78,13 +78,16 @@ TEST_F(Regional, OutcomeAsTheCommandLinePrintsIt) {
     ASSERT_EQ(outcome.grades.size(), 2u);
 
     const Json json = report::regional_json(outcome);
-    EXPECT_EQ(keys_of(json), (std::vector<std::string>{"grades", "plots", "need_total",
-                                                       "top_up_total", "coverage"}));
+    EXPECT_EQ(keys_of(json),
+              (std::vector<std::string>{"grades", "plots", "need_total", "top_up_total", "coverage",
+                                        "未计面积地块数"}));
+    EXPECT_EQ(json["未计面积地块数"], 13);  // the seed's records have no area
     std::size_t served = 0;
     for (const Json& g : json["grades"]) {
         EXPECT_EQ(keys_of(g),
                   (std::vector<std::string>{"N", "P₂O₅", "K₂O", "blend", "填充料每吨公斤",
-                                            "其他养分", "每吨价格", "无价格", "地块数"}));
+                                            "其他养分", "每吨价格", "无价格", "地块数", "总吨数"}));
+        EXPECT_TRUE(g["总吨数"].is_null());
         EXPECT_TRUE(g["N"].is_number_integer());
         EXPECT_TRUE(g["每吨价格"].is_number_float());  // every seed fertilizer has a price
         double mass = g["填充料每吨公斤"].get<double>();
@@ -99,8 +102,8 @@ TEST_F(Regional, OutcomeAsTheCommandLinePrintsIt) {
     ASSERT_EQ(plots.size(), lines.size());
     for (std::size_t i = 0; i < 13; ++i) {
         const Json& p = plots[i];
-        EXPECT_EQ(keys_of(p), (std::vector<std::string>{"line", "地点", "need", "grade", "每亩用量",
-                                                        "top_up", "追补"}));
+        EXPECT_EQ(keys_of(p), (std::vector<std::string>{"line", "地点", "面积", "need", "grade",
+                                                        "每亩用量", "top_up", "追补"}));
         EXPECT_EQ(p["line"], i + 1);
         for (const char* n : {"N", "P₂O₅", "K₂O"}) {
             need += p["need"][n].get<double>();
@@ -109,11 +112,12 @@ TEST_F(Regional, OutcomeAsTheCommandLinePrintsIt) {
     }
     // The same record, whatever its line says of the formula and the form.
     EXPECT_EQ(plots[12]["need"], plots[0]["need"]);
-    EXPECT_EQ(plots[13],
-              (Json{{"line", 14},
-                    {"stop",
-                     {{"title", "提醒"}, {"text", "请输入目标产量, 必须为不带单位的纯数字！"}}}}));
-    EXPECT_EQ(keys_of(plots[14]), (std::vector<std::string>{"line", "error"}));
+    EXPECT_EQ(
+        plots[13],
+        (Json{{"line", 14},
+              {"stop", {{"title", "提醒"}, {"text", "请输入目标产量, 必须为不带单位的纯数字！"}}},
+              {"面积", nullptr}}));
+    EXPECT_EQ(keys_of(plots[14]), (std::vector<std::string>{"line", "error", "面积"}));
     EXPECT_DOUBLE_EQ(json["need_total"].get<double>(), need);
     EXPECT_DOUBLE_EQ(json["top_up_total"].get<double>(), top_up);
     EXPECT_DOUBLE_EQ(json["coverage"].get<double>(), 1 - top_up / need);
@@ -205,9 +209,9 @@ TEST_F(Regional, ReportWorkbookAndCards) {
     ASSERT_EQ(report::write_regional_workbook(workbook, outcome), "");
     const formats::Table table = formats::read_xlsx(workbook.string(), {});
     ASSERT_EQ(table.size(), lines.size() + 1);
-    EXPECT_EQ(table[1][4], "配方");
-    EXPECT_EQ(table[14][4], "停止");
-    EXPECT_EQ(table[1][9],
+    EXPECT_EQ(table[1][5], "配方");
+    EXPECT_EQ(table[14][5], "停止");
+    EXPECT_EQ(table[1][10],
               regional::grade_text(outcome.grades[outcome.plots[0].plan.grade.value()].grade));
 
     // A card per plot served, the grade named first.

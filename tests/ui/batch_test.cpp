@@ -81,7 +81,7 @@ TEST_F(BatchMenu, TakesThePlotsOfTheChosenPlaceAndLeavesTheDataBankAlone) {
     ASSERT_EQ(table.size(), 3u);
     EXPECT_EQ(table[1][1], 7.0);  // the records' numbers as the counter shows them
     EXPECT_EQ(table[2][1], 8.0);
-    EXPECT_EQ(table[1][3], "快捷配方");
+    EXPECT_EQ(table[1][4], "快捷配方");
 
     ASSERT_EQ(dialogs.count("information"), 1u);
     EXPECT_EQ(dialogs.shown.back().text,
@@ -121,8 +121,42 @@ TEST_F(BatchMenu, EmptyRecordsStopAndTheChooserStartsInTheLastFolder) {
         EXPECT_EQ(name.find("岭地1号"), std::string::npos) << name;
     const formats::Table table = summary();
     ASSERT_EQ(table.size(), 13u);
-    EXPECT_EQ(table[1][6], "停止");
-    EXPECT_EQ(table[1][7], "该地块没有氮、磷、钾化验值，不能配方。");
+    EXPECT_EQ(table[1][7], "停止");
+    EXPECT_EQ(table[1][8], "该地块没有氮、磷、钾化验值，不能配方。");
+}
+
+// The tick below the formulas also writes every card into one document to
+// print; it is offered as the last run left it. With an area on one of the
+// two plots, the message tells of the summary's tonnes and of the plot left
+// out of them.
+TEST_F(BatchMenu, TheTickWritesEveryCardIntoOneFileAndIsOfferedAgain) {
+    state.data_bank_施肥["土壤养分"][6]["面积"] = 40;
+    open();
+    choose(0, "河南省");
+    choose(1, "驻马店市");
+    const fs::path book = out / "施肥明白卡汇总.docx";
+    for (const bool tick : {true, false}) {
+        SCOPED_TRACE(tick);
+        fs::remove(book);
+        dialogs.shown.clear();
+        dialogs.choices.push_back(0);
+        dialogs.ticks.push_back(tick);
+        dialogs.folders.push_back(out.path().string());
+        trigger();
+        ASSERT_EQ(dialogs.count("information"), 1u);
+        const std::string said = dialogs.shown.back().text;
+        EXPECT_EQ(fs::exists(book), tick);
+        EXPECT_EQ(said.find("施肥明白卡汇总.docx") != std::string::npos, tick) << said;
+        EXPECT_NE(said.find("“用肥总量”按面积给出了各乡镇的用肥吨数；1个地块没有面积，未计入总量"),
+                  std::string::npos)
+            << said;
+        EXPECT_EQ(state.cards_file, tick);
+    }
+    ASSERT_EQ(dialogs.ticks_shown.size(), 2u);
+    EXPECT_EQ(dialogs.ticks_shown[0].label.find("施肥明白卡汇总.docx") != std::string::npos, true);
+    EXPECT_FALSE(dialogs.ticks_shown[0].ticked);
+    EXPECT_TRUE(dialogs.ticks_shown[1].ticked);  // as the first run left it
+    EXPECT_EQ(dialogs.count("error"), 0u);
 }
 
 TEST_F(BatchMenu, CancelKeepsWhatIsWrittenAndSaysSo) {

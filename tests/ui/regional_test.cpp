@@ -55,6 +55,20 @@ TEST_F(RegionalMenu, WritesReportWorkbookAndCardsAndOpensTheReport) {
     EXPECT_EQ(state.data_change, 0);
 }
 
+TEST_F(RegionalMenu, TheTickAlsoWritesEveryCardIntoOneFile) {
+    open();
+    dialogs.forms.push_back(std::vector<std::string>{"2", "30", "0.10", ""});
+    dialogs.ticks.push_back(true);
+    dialogs.folders.push_back(out.path().string());
+    trigger();
+    ASSERT_EQ(dialogs.count("information"), 1u) << dialogs.shown.back().text;
+    const std::string said = dialogs.shown.back().text;
+    EXPECT_NE(said.find("全部明白卡另合在“施肥明白卡汇总.docx”中"), std::string::npos) << said;
+    EXPECT_TRUE(fs::exists(out / "施肥明白卡汇总.docx"));
+    EXPECT_EQ(files_written(), 15u);
+    EXPECT_TRUE(state.cards_file);
+}
+
 TEST_F(RegionalMenu, RefusesWhatCannotBeDoneBeforeAskingForAFolder) {
     open();
     // A grade the catalogue cannot make, then options that are no numbers.
