@@ -252,7 +252,7 @@ const cli::Command kBatch{
 const cli::Command kDocument{
     .name = "document",
     .arguments = "SOURCE OUT",
-    .help = "write a text in the documents' markup (data/docs) as a .docx document\n",
+    .help = "write a text in the documents' markup (docs/manual.md, data/docs) as a .docx document\n",
     .min_arguments = 2,
     .max_arguments = 2,
     .run = document_command,
