@@ -1,6 +1,6 @@
 // A small text markup for the documents shipped in the installation folder
-// (data/docs/*.md), turned into a ".docx" document by the program's own
-// writer. One line is one block:
+// (the user's manual docs/manual.md, and data/docs/*.md), turned into a
+// ".docx" document by the program's own writer. One line is one block:
 //
 //   %% a comment                      left out
 //   %header TEXT / %footer TEXT        the page header / footer, centred;

@@ -1,6 +1,7 @@
 // The ".docx" package writer: a complete, consistent package, and texts that
 // XML cannot hold. Also the two documents of the installation folder, which
-// must be what their sources in data/docs give.
+// must be what their sources give: the user's manual docs/manual.md and
+// data/docs/作物营养特点和施肥原理.md.
 #include "formats/docx.h"
 
 #include <gtest/gtest.h>
@@ -288,12 +289,12 @@ TEST(Markup, SeparatorRowsGiveTheWidthsAPageCanHold) {
 
 TEST(ShippedDocuments, AreTheirSourcesWrittenByOurWriter) {
     const std::vector<std::pair<std::string, std::string>> documents = {
-        {"Tolvane帮助.md", "Tolvane帮助.docx"},
-        {"作物营养特点和施肥原理.md", "作物营养特点和施肥原理.docx"},
+        {"docs/manual.md", "Tolvane帮助.docx"},
+        {"data/docs/作物营养特点和施肥原理.md", "作物营养特点和施肥原理.docx"},
     };
     for (const auto& [source, shipped] : documents) {
         SCOPED_TRACE(shipped);
-        auto text = files::read_file(source_dir() / "data" / "docs" / source);
+        auto text = files::read_file(source_dir() / source);
         auto bytes = files::read_file(source_dir() / "data" / shipped);
         ASSERT_TRUE(text && bytes);
         formats::docx::Document doc = formats::markup::parse(*text);
@@ -303,8 +304,8 @@ TEST(ShippedDocuments, AreTheirSourcesWrittenByOurWriter) {
         EXPECT_EQ(present.names, fresh.names);
         for (const auto& [name, part] : fresh.parts)
             EXPECT_TRUE(present.parts[name] == part)
-                << name << " differs; rebuild it: ardavel-cli document data/docs/" << source
-                << " data/" << shipped;
+                << name << " differs; rebuild it: ardavel-cli document " << source << " data/"
+                << shipped;
         expect_complete_package(*bytes);
         EXPECT_FALSE(doc.title.empty());
     }
