@@ -9,7 +9,9 @@
 
 #include "calc/text_util.h"
 #include "formats/xlsx_writer.h"
+#include "geo/plot.h"
 #include "records/import_review.h"
+#include "records/plot_layer.h"
 #include "records/soil_export.h"
 #include "records/soil_import.h"
 
@@ -17,7 +19,10 @@ namespace cli {
 
 namespace {
 
-calc::Json row_line(const records::ReviewRow& row) {
+// The line of a row: its status, match, changes and problems, and the plot
+// fields the file gives as they would be stored (null for a blank cell).
+calc::Json row_line(const records::ReviewRow& row, const calc::Json& record,
+                    const records::PlotColumns& plot) {
     calc::Json line = calc::Json::object();
     line["row"] = row.row;
     line["status"] = records::status_text(row.status);
@@ -34,6 +39,14 @@ calc::Json row_line(const records::ReviewRow& row) {
         problems.push_back(
             {{"field", problem.field}, {"text", problem.text}, {"reason", problem.reason}});
     line["problems"] = std::move(problems);
+    for (std::size_t f = 0; f < geo::kPlotFields.size(); ++f) {
+        if (plot.column[f] < 0) continue;
+        std::string field(geo::kPlotFields[f]);
+        auto it = record.find(field);
+        bool blank =
+            it == record.end() || (it->is_string() && it->get_ref<const std::string&>().empty());
+        line[field] = blank ? calc::Json(nullptr) : *it;
+    }
     return line;
 }
 
@@ -62,9 +75,14 @@ int check_import(const std::string& file, const std::optional<std::string>& bank
         records::convert_all_slips(review, soil);
         for (const records::SlipColumn& column : review.slips)
             std::cerr << column.conversion->label << "：" << column.rows << "行\n";
+        if (review.swap.rows > 0) {
+            records::swap_coordinates(review, true, soil);
+            std::cerr << "经度和纬度互换：" << review.swap.rows << "行\n";
+        }
     }
-    for (const records::ReviewRow& row : review.rows)
-        std::cout << row_line(row).dump(-1, ' ', false, calc::Json::error_handler_t::replace)
+    for (std::size_t r = 0; r < review.rows.size(); ++r)
+        std::cout << row_line(review.rows[r], review.read.records[r], review.read.plot)
+                         .dump(-1, ' ', false, calc::Json::error_handler_t::replace)
                   << "\n";
     std::cout.flush();
     return review.counts[static_cast<std::size_t>(records::RowStatus::error)] > 0 ? kRowErrors : 0;
@@ -102,16 +120,30 @@ int import_command(const std::vector<std::string>& args) {
 
 int export_command(const std::vector<std::string>& args) {
     if (args.size() != 2) return 2;
+    const bool layer = records::is_geopackage_path(args[1]);
+    const std::string role = layer ? "OUT.gpkg" : "OUT.xlsx";
     if (args[1].empty()) {
-        std::cerr << "export: " << empty_name("OUT.xlsx") << "\n";
+        std::cerr << "export: " << empty_name(role) << "\n";
         return kWrongArguments;
     }
-    if (!outputs_apart("export", {{"BANK_FILE", args[0]}}, {{"OUT.xlsx", args[1]}}))
+    if (!outputs_apart("export", {{"BANK_FILE", args[0]}}, {{role, args[1]}}))
         return kWrongArguments;
     std::optional<calc::Json> bank = read_bank(args[0]);
     if (!bank) return 1;
-    calc::Json table = records::export_table(*bank);
     tidy_folder_of(args[1]);
+    if (layer) {
+        std::size_t without_point = 0;
+        std::string err = records::write_plot_layer(*bank, args[1], without_point);
+        if (!err.empty()) {
+            std::cerr << "cannot write " << calc::excerpt(args[1]) << ": " << err << "\n";
+            return 1;
+        }
+        if (without_point > 0)
+            std::cerr << calc::excerpt(args[1]) << "："
+                      << records::without_point_text(without_point) << "\n";
+        return 0;
+    }
+    calc::Json table = records::export_table(*bank);
     std::size_t cut = 0;
     std::string err = formats::write_xlsx(table, args[1], {}, &cut);
     if (!err.empty()) {

@@ -263,9 +263,12 @@ const cli::Command kImport{
         "error) when none. With --check, one JSON line per data row instead:\n"
         "its row, status (新地块, 复测, 相同, 有误), suspect (存疑: true or\n"
         "false), the record matched in the data bank of --bank, the values\n"
-        "changed and the problems; exit 5 when some row is 有误. --convert\n"
-        "first converts the values that read as a unit slip (organic matter in\n"
-        "%, exchangeable Ca and Mg in mg/kg) as the review window's buttons do\n",
+        "changed, the problems, and the plot fields the file gives (经度, 纬度\n"
+        "in decimal degrees, 面积 in mu, 农户, 样品编号) as they would be stored;\n"
+        "exit 5 when some row is 有误. --convert first converts the values that\n"
+        "read as a unit slip (organic matter in %, exchangeable Ca and Mg in\n"
+        "mg/kg) and exchanges coordinates that read right only swapped, as the\n"
+        "review window's buttons do\n",
     .min_arguments = 1,
     .max_arguments = 5,
     .run = cli::import_command,
@@ -273,10 +276,13 @@ const cli::Command kImport{
 
 const cli::Command kExport{
     .name = "export",
-    .arguments = "BANK_FILE OUT.xlsx",
+    .arguments = "BANK_FILE OUT.xlsx|OUT.gpkg",
     .help =
         "write the soil records of a data bank file as the export workbook (the\n"
-        "data bank file is not changed)\n",
+        "data bank file is not changed); to a name ending in .gpkg, as the\n"
+        "GeoPackage point layer 地块 (EPSG:4490) of the records with coordinates,\n"
+        "every record field an attribute; those without are counted on standard\n"
+        "error\n",
     .min_arguments = 2,
     .max_arguments = 2,
     .run = cli::export_command,

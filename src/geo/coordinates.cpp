@@ -118,7 +118,9 @@ std::optional<Angle> read_codes(std::string_view codes) {
         }
     }
     if (count == 0) return std::nullopt;
-    double degrees = 0;
+    // In the smallest unit given, then one division: 35°33'36" is 128016"
+    // and so exactly the nearest double to 35.56.
+    double total = 0;
     int unit = -1;
     for (std::size_t p = 0; p < count; ++p) {
         const Part& part = parts[p];
@@ -126,9 +128,11 @@ std::optional<Angle> read_codes(std::string_view codes) {
         if (u <= unit || u > 2 || (p == 0 && u != 0)) return std::nullopt;
         if (part.fraction && p + 1 < count) return std::nullopt;
         if (u > 0 && part.value >= 60) return std::nullopt;
-        degrees += u == 0 ? part.value : u == 1 ? part.value / 60 : part.value / 3600;
+        for (int step = unit; step < u && p > 0; ++step) total *= 60;
+        total += part.value;
         unit = u;
     }
+    const double degrees = unit == 0 ? total : unit == 1 ? total / 60 : total / 3600;
     if (!std::isfinite(degrees)) return std::nullopt;
     Angle angle;
     angle.degrees = sign == '-' || hemisphere == 'W' || hemisphere == 'S' ? -degrees : degrees;

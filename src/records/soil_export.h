@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "calc/json.h"
 
@@ -16,10 +17,17 @@ inline constexpr std::array<std::string_view, 24> kExportColumns = {
     "硫", "硼", "钼", "铁", "锌", "铜", "锰",   "氯", "钴", "有机质", "pH", "硅"};
 inline constexpr std::size_t kFirstNumericExportColumn = 7;
 
+// The plot fields (geo::kPlotFields) that some record of the data bank
+// holds, a value that is not blank, in that order.
+std::vector<std::string_view> plot_fields_held(const calc::Json& bank);
+
 // The export table: the column names, then one row per soil record in list
 // order, each holding the record's value of the column or "" when it lacks
 // the field. A numeric column's value becomes a real number, or "" when it
-// does not read as one, and is written back into the record too.
+// does not read as one, and is written back into the record too. After the
+// 24 columns, those of plot_fields_held: a data bank whose records hold none
+// gives the 24 columns alone. Their values are not written back: 经度, 纬度
+// and 面积 a real number or "", 农户 and 样品编号 their text.
 calc::Json export_table(calc::Json& bank);
 
 }  // namespace records

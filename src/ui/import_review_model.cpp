@@ -7,6 +7,7 @@
 #include <QColor>
 
 #include "calc/numbers.h"
+#include "geo/plot.h"
 #include "records/plausible_ranges.h"
 
 namespace ui {
@@ -50,12 +51,20 @@ QColor status_colour(RowStatus status) {
     return {};
 }
 
-std::string field_of_column(int column) {
+std::string field_of_column(const ImportReviewModel& model, int column) {
     int place = column - ImportReviewModel::first_place_column;
     if (place >= 0 && place < ImportReviewModel::kPlaceColumns) return "地点";
+    if (column >= ImportReviewModel::first_plot_column)
+        return std::string(model.plot_field(column));
     int value = column - ImportReviewModel::first_value_column;
     if (value >= 0) return std::string(records::kSoilValues[static_cast<std::size_t>(value)].name);
     return {};
+}
+
+// A problem of the field; one of both coordinates belongs to each.
+bool concerns(const records::RowProblem& problem, const std::string& field) {
+    return problem.field == field ||
+           (problem.field == "坐标" && (field == geo::kLongitude || field == geo::kLatitude));
 }
 
 // What a cell sorts by: a number, a text, or nothing (blank cells go last).
@@ -78,7 +87,15 @@ SortKey key_of(const QVariant& cell) {
 ImportReviewModel::ImportReviewModel(records::ImportReview& review, records::ImportChoices& choices,
                                      const calc::Json& soil_records, QObject* parent)
     : QAbstractTableModel(parent), review_(review), choices_(choices), soil_records_(soil_records) {
+    for (std::size_t f = 0; f < geo::kPlotFields.size(); ++f)
+        if (review.read.plot.column[f] >= 0) plot_fields_.push_back(geo::kPlotFields[f]);
     arrange();
+}
+
+std::string_view ImportReviewModel::plot_field(int column) const {
+    int f = column - first_plot_column;
+    if (f < 0 || f >= static_cast<int>(plot_fields_.size())) return {};
+    return plot_fields_[static_cast<std::size_t>(f)];
 }
 
 int ImportReviewModel::rowCount(const QModelIndex& parent) const {
@@ -86,7 +103,7 @@ int ImportReviewModel::rowCount(const QModelIndex& parent) const {
 }
 
 int ImportReviewModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : kColumns;
+    return parent.isValid() ? 0 : kColumns + static_cast<int>(plot_fields_.size());
 }
 
 std::size_t ImportReviewModel::review_row(int view_row) const {
@@ -143,6 +160,7 @@ QVariant ImportReviewModel::cell_text(std::size_t r, int column) const {
     int place = column - first_place_column;
     if (place < kPlaceColumns)
         return value_text(review_.read.records[r], kLevels[static_cast<std::size_t>(place)]);
+    if (column >= first_plot_column) return value_text(review_.read.records[r], plot_field(column));
     return value_cell(r, static_cast<std::size_t>(column - first_value_column));
 }
 
@@ -156,11 +174,13 @@ QVariant ImportReviewModel::cell_tip(std::size_t r, int column) const {
     if (column == changes_column && row.status == RowStatus::retest && row.match)
         return QStringLiteral("与数据库中第%1条记录对照：\n").arg(*row.match + 1) +
                changes(r).replace(QStringLiteral("，"), QStringLiteral("\n"));
-    std::string field = field_of_column(column);
+    std::string field = field_of_column(*this, column);
     QStringList tips;
     for (const records::RowProblem& problem : row.problems)
-        if (!field.empty() && problem.field == field) tips << q(problem.reason);
-    int v = column - first_value_column;
+        if (!field.empty() && concerns(problem, field)) tips << q(problem.reason);
+    if (row.swapped && (field == geo::kLongitude || field == geo::kLatitude))
+        tips << QStringLiteral("经度和纬度已互换");
+    int v = column >= first_plot_column ? -1 : column - first_value_column;
     for (const records::ConvertedValue& converted : row.converted)
         if (v >= 0 && converted.value == v)
             for (const records::UnitConversion& conversion : records::kUnitConversions)
@@ -174,11 +194,13 @@ QVariant ImportReviewModel::cell_colour(std::size_t r, int column) const {
     const records::ReviewRow& row = review_.rows[r];
     if (column == status_column) return QBrush(status_colour(row.status));
     if (column == suspect_column) return row.suspect ? QVariant(QBrush(kSuspect)) : QVariant();
-    std::string field = field_of_column(column);
+    std::string field = field_of_column(*this, column);
     if (field.empty()) return {};
     for (const records::RowProblem& problem : row.problems)
-        if (problem.field == field) return QBrush(problem.error ? kError : kSuspect);
-    int v = column - first_value_column;
+        if (concerns(problem, field)) return QBrush(problem.error ? kError : kSuspect);
+    if (row.swapped && (field == geo::kLongitude || field == geo::kLatitude))
+        return QBrush(kConverted);
+    int v = column >= first_plot_column ? -1 : column - first_value_column;
     if (v < 0) return {};
     for (const records::ConvertedValue& converted : row.converted)
         if (converted.value == v) return QBrush(kConverted);
@@ -229,6 +251,13 @@ QVariant ImportReviewModel::headerData(int section, Qt::Orientation orientation,
     }
     int place = section - first_place_column;
     if (place < kPlaceColumns) return QString::fromUtf8(kLevels[static_cast<std::size_t>(place)]);
+    if (section >= first_plot_column) {
+        std::string_view field = plot_field(section);
+        if (field == geo::kArea) return QStringLiteral("面积\n(亩)");
+        if (field == geo::kLongitude || field == geo::kLatitude)
+            return q(field) + QStringLiteral("\n(度)");
+        return q(field);
+    }
     const records::SoilValueName& value =
         records::kSoilValues[static_cast<std::size_t>(section - first_value_column)];
     if (value.unit.empty()) return q(value.name);
@@ -257,7 +286,7 @@ void ImportReviewModel::arrange() {
         if (!only_problems_ || review_.rows[r].suspect ||
             review_.rows[r].status == RowStatus::error)
             shown_.push_back(r);
-    if (sort_column_ < 0 || sort_column_ >= kColumns) return;
+    if (sort_column_ < 0 || sort_column_ >= columnCount()) return;
     std::vector<SortKey> keys(review_.rows.size());
     for (std::size_t r : shown_) {
         if (sort_column_ == status_column)
@@ -323,6 +352,14 @@ void ImportReviewModel::convert(std::size_t slip, bool on) {
     beginResetModel();
     records::convert_slip(review_, slip, on, &soil_records_);
     if (retest_) choose_for_all(*retest_);  // a row may have become a 复测
+    arrange();
+    endResetModel();
+}
+
+void ImportReviewModel::swap(bool on) {
+    beginResetModel();
+    records::swap_coordinates(review_, on, &soil_records_);
+    if (retest_) choose_for_all(*retest_);
     arrange();
     endResetModel();
 }

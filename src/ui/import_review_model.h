@@ -1,12 +1,13 @@
 // The rows of a reviewed import as a table model: one row per data row of
 // the file, its status, its 存疑 mark, whether it is stored, its place, the
-// values a re-test changes (old → new) beside the place, its problems and
-// its values. Cells are made when the view asks, so a file of 100,000 rows
-// opens at once; the rows sort by any column and can be narrowed to those
-// with problems.
+// values a re-test changes (old → new) beside the place, its problems, its
+// values and, last, the plot fields the file gives (样品编号 … 纬度). Cells are made when the view
+// asks, so a file of 100,000 rows opens at once; the rows sort by any column and can be narrowed to
+// those with problems.
 #pragma once
 
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include <QAbstractTableModel>
@@ -25,6 +26,8 @@ class ImportReviewModel final : public QAbstractTableModel {
     static constexpr int first_value_column = problems_column + 1;
     static constexpr int kValueColumns = static_cast<int>(records::kSoilValues.size());
     static constexpr int kColumns = first_value_column + kValueColumns;
+    // After them, one column for each plot field the file gives.
+    static constexpr int first_plot_column = kColumns;
 
     // All three must outlive the model; the choices change as the user
     // ticks, the review as the user converts a unit slip. `soil_records` is
@@ -54,6 +57,11 @@ class ImportReviewModel final : public QAbstractTableModel {
     // The values of `review.slips[slip]` converted, or given back
     // (`records::convert_slip`); the rows are shown again as they now are.
     void convert(std::size_t slip, bool on);
+    // 经度 and 纬度 exchanged in the rows that read right only so, or given
+    // back (`records::swap_coordinates`); the rows are shown again.
+    void swap(bool on);
+    // The plot field of a column, empty for the others.
+    std::string_view plot_field(int column) const;
     // The review row shown in a view row.
     std::size_t review_row(int view_row) const;
     // Rows marked 存疑 that can be stored, and of them those ticked.
@@ -77,7 +85,8 @@ class ImportReviewModel final : public QAbstractTableModel {
     std::optional<records::RetestChoice> retest_;  // chosen for all
     int sort_column_ = -1;
     Qt::SortOrder sort_order_ = Qt::AscendingOrder;
-    std::vector<std::size_t> shown_;  // review rows, in view order
+    std::vector<std::size_t> shown_;             // review rows, in view order
+    std::vector<std::string_view> plot_fields_;  // of the plot columns, in order
 };
 
 }  // namespace ui

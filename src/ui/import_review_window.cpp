@@ -55,6 +55,10 @@ QString reading_lines(const records::ReadSummary& summary) {
                                                             : values.join(QStringLiteral("，")));
     if (!missing.isEmpty())
         lines << QStringLiteral("文件中没有：") + missing.join(QStringLiteral("、"));
+    QStringList plot;
+    for (const auto& field : summary.plot_fields)
+        plot << q(field.field) + QStringLiteral("←") + q(field.column);
+    if (!plot.isEmpty()) lines << QStringLiteral("地块信息：") + plot.join(QStringLiteral("，"));
     QStringList unused;
     for (const std::string& column : summary.unused_columns) unused << q(column);
     if (!unused.isEmpty())
@@ -168,11 +172,12 @@ void ImportReviewWindow::add_tools(QBoxLayout* layout) {
 }
 
 void ImportReviewWindow::add_conversions(QBoxLayout* layout) {
-    if (review_.slips.empty()) return;
+    if (review_.slips.empty() && review_.swap.rows == 0) return;
     // Two buttons a row: three do not fit beside each other at the least
     // width.
     auto* grid = new QGridLayout;
-    grid->addWidget(new QLabel(QStringLiteral("单位换算："), this), 0, 0);
+    if (!review_.slips.empty())
+        grid->addWidget(new QLabel(QStringLiteral("单位换算："), this), 0, 0);
     for (std::size_t s = 0; s < review_.slips.size(); ++s) {
         const records::SlipColumn& slip = review_.slips[s];
         auto* button = new QPushButton(q(std::string(slip.conversion->label)), this);
@@ -191,6 +196,23 @@ void ImportReviewWindow::add_conversions(QBoxLayout* layout) {
         });
         grid->addWidget(button, static_cast<int>(s / 2), 1 + static_cast<int>(s % 2));
         conversions_.push_back(button);
+    }
+    if (review_.swap.rows > 0) {
+        const int row = static_cast<int>((review_.slips.size() + 1) / 2);
+        grid->addWidget(new QLabel(QStringLiteral("坐标："), this), row, 0);
+        swap_ = new QPushButton(QStringLiteral("经度、纬度互换"), this);
+        swap_->setCheckable(true);
+        swap_->setChecked(review_.swap.swapped);
+        swap_->setToolTip(QStringLiteral("文件中有%1行的坐标把经度和纬度互换后才在中国境内：按下后"
+                                         "互换这些行的经纬度（紫色）；再点一次恢复文件中的值。")
+                              .arg(review_.swap.rows));
+        connect(swap_, &QPushButton::toggled, this, [this](bool on) {
+            QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+            model_->swap(on);
+            QApplication::restoreOverrideCursor();
+            show_counts();
+        });
+        grid->addWidget(swap_, row, 1);
     }
     grid->setColumnStretch(3, 1);
     layout->addLayout(grid);
@@ -229,6 +251,8 @@ void ImportReviewWindow::add_table(QBoxLayout* layout) {
     table_->setColumnWidth(ImportReviewModel::problems_column, em * 18);
     for (int c = ImportReviewModel::first_value_column; c < ImportReviewModel::kColumns; ++c)
         table_->setColumnWidth(c, em * 6);
+    for (int c = ImportReviewModel::first_plot_column; c < model_->columnCount(); ++c)
+        table_->setColumnWidth(c, em * 7);
     // The header and three rows at the least.
     table_->setMinimumHeight(header->sizeHint().height() + row * 3 +
                              table_->horizontalScrollBar()->sizeHint().height() +

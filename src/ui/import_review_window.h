@@ -2,8 +2,9 @@
 // is: how the file was read, the count of each status and of the rows
 // marked 存疑, and a row for every data row of the file, sorted by any
 // column's header. The user ticks the rows marked 存疑 to store, chooses
-// once whether the re-tests are added or update their records, and converts
-// the columns whose values read as a unit slip.
+// once whether the re-tests are added or update their records, converts
+// the columns whose values read as a unit slip, and exchanges the
+// coordinates that read right only swapped.
 #pragma once
 
 #include <vector>
@@ -47,6 +48,9 @@ class ImportReviewWindow final : public QDialog {
     // One checkable button per slip column, in the order of `review.slips`:
     // pressed, the column's values are converted.
     const std::vector<QPushButton*>& conversions() const { return conversions_; }
+    // Checkable, when some rows read right only with 经度 and 纬度 exchanged:
+    // pressed, they are exchanged; null otherwise.
+    QPushButton* swap_button() { return swap_; }
     // The texts above the rows, as shown.
     QString warnings_text() const;
     QString reading_text() const;
@@ -72,6 +76,7 @@ class ImportReviewWindow final : public QDialog {
     QRadioButton* retest_updated_;
     QPushButton* all_suspects_;
     std::vector<QPushButton*> conversions_;
+    QPushButton* swap_ = nullptr;
     QPushButton* import_;
     QPushButton* cancel_;
 };

@@ -133,7 +133,10 @@ class 功能窗体类 : public QWidget {
 
     // --- import and export (main_window_data.cpp)
     void 导入数据();
+    // The workbook "耕地参数表.xlsx"; when plots have coordinates the user may
+    // choose the map layer "耕地参数表.gpkg" instead (export_layer).
     void 导出数据();
+    void export_layer();
 
     // --- many plots at once (main_window_batch.cpp)
     void 批量配方();

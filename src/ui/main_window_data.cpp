@@ -3,6 +3,7 @@
 
 #include "formats/xlsx_writer.h"
 #include "records/import_review.h"
+#include "records/plot_layer.h"
 #include "records/soil_export.h"
 #include "records/soil_import.h"
 #include "ui/import_review_window.h"
@@ -67,6 +68,19 @@ void 功能窗体类::导出数据() {
     // them as stored; the fertilizer choice, the mode and the focus stay.
     refresh_soil_fields();
 
+    // With plots that have coordinates, the records can also go out as a
+    // map layer; without any, the workbook as always.
+    if (records::records_with_point(state_.data_bank_施肥) > 0) {
+        std::optional<int> kind = services_.dialogs.choose(
+            "导出数据",
+            "导出为表格，还是导出为地图图层（GeoPackage，可在 QGIS 等地理信息软件中打开）？",
+            {"耕地参数表.xlsx（表格）", "耕地参数表.gpkg（地图图层）"});
+        if (!kind) return;
+        if (*kind == 1) {
+            export_layer();
+            return;
+        }
+    }
     std::optional<std::string> folder = services_.dialogs.choose_folder("", state_.back_path);
     if (!folder) return;
     std::string path = (std::filesystem::path(*folder) / "耕地参数表.xlsx").string();
@@ -86,6 +100,26 @@ void 功能窗体类::导出数据() {
         return;
     }
     open_written(services_.dialogs, services_.opener, path, "耕地参数表");
+}
+
+void 功能窗体类::export_layer() {
+    std::optional<std::string> folder = services_.dialogs.choose_folder("", state_.back_path);
+    if (!folder) return;
+    std::string path = (std::filesystem::path(*folder) / "耕地参数表.gpkg").string();
+    std::string failure;
+    std::size_t without_point = 0;
+    {
+        ProgressView progress(window(), QStringLiteral("正在导出地图图层……"));
+        failure = records::write_plot_layer(state_.data_bank_施肥, path, without_point);
+    }
+    if (!failure.empty()) {
+        services_.dialogs.error("打开文件错误",
+                                "地图图层无法保存：\n" + path + "\n原因：" + reason_text(failure));
+        return;
+    }
+    if (without_point > 0)
+        services_.dialogs.information("导出数据", records::without_point_text(without_point));
+    open_written(services_.dialogs, services_.opener, path, "地图图层");
 }
 
 }  // namespace ui

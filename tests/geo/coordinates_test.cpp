@@ -85,6 +85,12 @@ TEST(Coordinates, TextsAsDecimalDegrees) {
     }
 }
 
+TEST(Coordinates, WholeSecondsGiveTheNearestDouble) {
+    // Summed in seconds and divided once, not 35 + 33/60 + 36/3600.
+    EXPECT_EQ(geo::parse_angle("35°33'36\"")->degrees, 35.56);
+    EXPECT_EQ(geo::parse_angle("118°51'")->degrees, 118.85);
+}
+
 TEST(Coordinates, CellsOfATable) {
     EXPECT_DOUBLE_EQ(geo::angle_of(calc::Json(117.5))->degrees, 117.5);
     EXPECT_DOUBLE_EQ(geo::angle_of(calc::Json(36))->degrees, 36.0);

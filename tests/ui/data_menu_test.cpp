@@ -1,5 +1,8 @@
-// The main window's menu items "导入数据" and "导出数据".
+// The main window's menu items "导入数据" and "导出数据" (the workbook, or
+// the map layer when plots have coordinates).
+#include <gdal_priv.h>
 #include <gtest/gtest.h>
+#include <ogrsf_frmts.h>
 
 #include <QAction>
 #include <QApplication>
@@ -111,6 +114,51 @@ TEST_F(DataMenu, ExportSavesFirstThenWritesAndOpensTheWorkbook) {
     EXPECT_EQ(back[0]["省"], "山东");
     EXPECT_EQ(back[0]["钾"], 45.0);
     EXPECT_EQ(back[0]["钠"], "");
+    EXPECT_EQ(dialogs.count("error"), 0u);
+}
+
+TEST_F(DataMenu, PlotsWithCoordinatesMayGoOutAsAMapLayer) {
+    dialogs.folders.push_back(data.path().string());
+    trigger("导出数据");  // no coordinates: the workbook, nothing asked
+    EXPECT_EQ(dialogs.count("choice"), 0u);
+    EXPECT_TRUE(fs::exists(data / "耕地参数表.xlsx"));
+
+    Json& list = state.data_bank_施肥["土壤养分"];
+    list[0]["经度"] = 118.85;
+    list[0]["纬度"] = 35.56;
+    list[0]["农户"] = "王明";
+    list.push_back(list[0]);
+    list[1].erase("经度");
+    dialogs.choices.push_back(std::nullopt);
+    trigger("导出数据");  // the choice cancelled: nothing written
+    ASSERT_EQ(dialogs.count("choice"), 1u);
+    EXPECT_EQ(dialogs.count("folder"), 1u);
+
+    dialogs.choices.push_back(1);
+    dialogs.folders.push_back(data.path().string());
+    trigger("导出数据");
+    const fs::path layer = data / "耕地参数表.gpkg";
+    ASSERT_TRUE(fs::exists(layer));
+    EXPECT_EQ(opener.opened.back(), layer.string());
+    EXPECT_EQ(dialogs.count("information"), 1u);
+    EXPECT_EQ(dialogs.shown[dialogs.shown.size() - 1].text, "1条记录没有坐标，未写入地图图层。");
+    GDALAllRegister();
+    GDALDataset* dataset = GDALDataset::Open(layer.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY);
+    ASSERT_NE(dataset, nullptr);
+    OGRLayer* points = dataset->GetLayerByName("地块");
+    EXPECT_EQ(points ? points->GetFeatureCount() : -1, 1);
+    OGRFeatureUniquePtr first(points ? points->GetFeature(1) : nullptr);
+    EXPECT_TRUE(first && std::string(first->GetFieldAsString("农户")) == "王明");
+    GDALClose(dataset);
+
+    dialogs.choices.push_back(0);  // the workbook, now with the plot's columns
+    dialogs.folders.push_back(data.path().string());
+    trigger("导出数据");
+    Json back = records::获取数据((data / "耕地参数表.xlsx").string());
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_EQ(back[0]["经度"], 118.85);
+    EXPECT_EQ(back[0]["农户"], "王明");
+    EXPECT_EQ(back[1]["经度"], "");
     EXPECT_EQ(dialogs.count("error"), 0u);
 }
 

@@ -233,10 +233,64 @@ EXPECT_EQ(list()[4]["有机质"], 1.8);
 EXPECT_EQ(list()[5]["镁"], 0.4115);
 }
 
+TEST_F(ImportReview, PlotFieldsAreShownAndSwappedCoordinatesExchangedByAButton) {
+    import("plots.csv", [](ImportReviewWindow& window) -> bool {
+        ImportReviewModel& model = window.model();
+    QString reading = window.reading_text();
+    EXPECT_TRUE(reading.contains(
+        QStringLiteral("地块信息：样品编号←第7列「样品编号」，农户←第8列「农户」，"
+                       "面积←第9列「面积(公顷)」，公顷×15换算为亩，经度←第10列「经度」")))
+        << reading.toStdString();
+    EXPECT_FALSE(reading.contains(QStringLiteral("未使用的列")));
+    // The plot's columns after the values, as they would be stored.
+    const int plot = ImportReviewModel::first_plot_column;
+    EXPECT_EQ(model.columnCount(), plot + 5);
+    if (model.columnCount() != plot + 5) return false;
+    std::vector<std::string> headers;
+    for (int c = plot; c < plot + 5; ++c)
+        headers.push_back(
+            model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().toStdString());
+    EXPECT_EQ(headers, (std::vector<std::string>{"样品编号", "农户", "面积\n(亩)", "经度\n(度)",
+                                                 "纬度\n(度)"}));
+    EXPECT_EQ(cell(model, 0, plot + 2), "12");
+    EXPECT_EQ(cell(model, 0, plot + 3), "118.85");  // 118°51'0"E
+    // Row 3 reads right only swapped: 存疑, said at the coordinates.
+    EXPECT_EQ(cell(model, 1, ImportReviewModel::suspect_column), "存疑");
+    EXPECT_EQ(cell(model, 1, plot + 3, Qt::ToolTipRole), "坐标不在中国境内：经度和纬度像是填反了");
+    EXPECT_EQ(cell(model, 2, ImportReviewModel::status_column), "有误");
+    EXPECT_EQ(cell(model, 2, plot + 3, Qt::ToolTipRole).rfind("经度无法识别", 0), 0u);
+
+    QPushButton* swap = window.swap_button();
+    EXPECT_NE(swap, nullptr);
+    if (!swap) return false;
+    EXPECT_TRUE(swap->isVisible());
+    EXPECT_EQ(swap->text().toStdString(), "经度、纬度互换");
+    EXPECT_TRUE(window.conversions().empty());
+    swap->click();
+    EXPECT_EQ(cell(model, 1, plot + 3), "118.86");
+    EXPECT_EQ(cell(model, 1, plot + 4), "35.61");
+    EXPECT_EQ(cell(model, 1, ImportReviewModel::suspect_column), "");
+    EXPECT_EQ(cell(model, 1, plot + 4, Qt::ToolTipRole), "经度和纬度已互换");
+    EXPECT_EQ(cell(model, 0, plot + 3), "118.85");  // the others stay
+    EXPECT_EQ(window.counts_text().toStdString(),
+              "共3行：新地块 1　复测 1　相同 0　有误 1；其中存疑 0 行");
+    window.import_button().click();
+    return true;
+});
+// Row 2 added after its plot's test, row 3 with its point exchanged.
+ASSERT_EQ(list().size(), 5u);
+EXPECT_EQ(list()[3]["样品编号"], "S-001");
+EXPECT_EQ(list()[3]["面积"], 12.0);
+EXPECT_EQ(list()[3]["纬度"], 35.56);
+EXPECT_EQ(list()[4]["经度"], 118.86);
+EXPECT_EQ(list()[4]["面积"], 18.0);
+EXPECT_FALSE(list()[0].contains("经度"));  // the records as they were
+}
+
 // At the least size every button and label gets the room its text needs
 // (the file's reading scrolls), and the table shows rows.
 TEST_F(ImportReview, NothingIsClippedAtTheLeastSize) {
-    for (const char* file : {"units.csv", "english-headers.csv"}) {
+    for (const char* file : {"units.csv", "english-headers.csv", "plots.csv"}) {
         SCOPED_TRACE(file);
         import(file, [](ImportReviewWindow& window) {
             window.resize(ImportReviewWindow::kMinimumWidth, ImportReviewWindow::kMinimumHeight);
