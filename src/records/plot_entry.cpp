@@ -57,7 +57,8 @@ std::string plot_field_note(std::string_view field, std::string_view text) {
     const calc::Json value = plot_value(field, calc::Json(std::string(text)));
     if (value.is_string()) {
         if (value.get_ref<const std::string&>().empty()) return {};
-        return field == geo::kArea ? "读不出面积（亩），不计入总量" : "读不出坐标，地图上不画这个地块";
+        return field == geo::kArea ? "读不出面积（亩），不计入总量"
+                                   : "读不出坐标，地图上不画这个地块";
     }
     const double number = value.get<double>();
     if (field == geo::kArea) return number > 0 ? "" : "读不出面积（亩），不计入总量";

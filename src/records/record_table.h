@@ -15,9 +15,9 @@ namespace records {
 struct TableColumn {
     enum class Kind { number, place, plot, soil };
     Kind kind = Kind::number;
-    std::string title;     // the header: "序号", "乡", "面积(亩)", "有效磷\n(㎎/㎏)"
-    std::string key;       // the record's key; empty for 序号
-    bool numeric = false;  // sorted by value: 序号, 面积, 经度, 纬度 and the soil values
+    std::string title;        // the header: "序号", "乡", "面积(亩)", "有效磷\n(㎎/㎏)"
+    std::string key;          // the record's key; empty for 序号
+    bool numeric = false;     // sorted by value: 序号, 面积, 经度, 纬度 and the soil values
     bool hides_zero = false;  // an element's 0 shows as an empty cell, as in the main window
 };
 
@@ -33,5 +33,16 @@ std::string table_text(const calc::Json& record, std::size_t position, const Tab
 // A numeric column's value of a cell's text, for sorting: none for a blank
 // or a text that is no number.
 std::optional<double> table_number(std::string_view text);
+
+// Whether `a` comes before `b` in a text column: runs of digits compared as
+// numbers ("岭地2号" before "岭地10号"), everything else by code point.
+bool text_before(std::string_view a, std::string_view b);
+
+// The table's order of `rows` (positions in the bank's soil records) sorted
+// by `column`: indices into `rows`, each cell's key computed once. Equal keys
+// keep the order of `rows`; blank cells and, in a numeric column, texts that
+// are no number come last in either direction.
+std::vector<std::size_t> table_order(const calc::Json& bank, const std::vector<std::size_t>& rows,
+                                     const TableColumn& column, bool descending);
 
 }  // namespace records
