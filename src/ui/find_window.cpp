@@ -42,14 +42,14 @@ FindWindow::FindWindow(const calc::Json& bank, std::function<void(std::size_t)> 
     text_->setPlaceholderText(QStringLiteral("地名、样品编号或农户"));
     text_->setClearButtonEnabled(true);
     layout->addWidget(text_);
-    count_ = new QLabel(this);
-    layout->addWidget(count_);
     model_ = new HitList(bank_, this);
     view_ = new QListView(this);
     view_->setModel(model_);
     view_->setUniformItemSizes(true);  // a county's hits are listed at once
     view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     layout->addWidget(view_, 1);
+    count_ = new QLabel(this);
+    layout->addWidget(count_);
     connect(text_, &QLineEdit::textChanged, this, [this] { find(); });
     // Return or a double-click on a hit.
     connect(view_, &QListView::activated, this, [this](const QModelIndex& index) {
@@ -62,6 +62,13 @@ FindWindow::FindWindow(const calc::Json& bank, std::function<void(std::size_t)> 
 
 void FindWindow::open() {
     find();
+    // First opened at the main window's right edge, clear of its fields' left
+    // side where the places are read.
+    if (!isVisible() && !placed_ && parentWidget()) {
+        const QRect main = parentWidget()->window()->frameGeometry();
+        move(main.right() - width() - 20, main.top() + 60);
+        placed_ = true;
+    }
     show();
     raise();
     activateWindow();
@@ -85,7 +92,7 @@ void FindWindow::go_to_chosen() {
 }
 
 // In the text: Return goes to the hit chosen, the arrow and page keys choose
-// in the list, Escape closes the window.
+// in the list.
 bool FindWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched != text_ || event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
@@ -101,12 +108,18 @@ bool FindWindow::eventFilter(QObject* watched, QEvent* event) {
         case Qt::Key_PageDown:
             QCoreApplication::sendEvent(view_, event);
             return true;
-        case Qt::Key_Escape:
-            close();
-            return true;
         default:
             return QWidget::eventFilter(watched, event);
     }
+}
+
+// Escape, wherever the focus is in the window, closes it.
+void FindWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 }  // namespace ui

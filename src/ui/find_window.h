@@ -12,6 +12,7 @@
 
 #include "calc/json.h"
 
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QListView;
@@ -52,6 +53,7 @@ class FindWindow final : public QWidget {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     void find();
@@ -62,6 +64,7 @@ class FindWindow final : public QWidget {
     QListView* view_ = nullptr;
     QLabel* count_ = nullptr;
     HitList* model_ = nullptr;
+    bool placed_ = false;
 };
 
 }  // namespace ui
