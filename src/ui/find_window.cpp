@@ -1,6 +1,7 @@
 #include "ui/find_window.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -60,7 +61,12 @@ FindWindow::FindWindow(const calc::Json& bank, std::function<void(std::size_t)> 
     resize(520, 360);
 }
 
+void FindWindow::read_records() {
+    finder_.emplace(bank_);
+}
+
 void FindWindow::open() {
+    read_records();
     find();
     // First opened at the main window's right edge, clear of its fields' left
     // side where the places are read.
@@ -77,7 +83,8 @@ void FindWindow::open() {
 }
 
 void FindWindow::find() {
-    model_->set_hits(records::find_records(bank_, text_->text().toStdString()));
+    if (!finder_) read_records();
+    model_->set_hits(finder_->find(text_->text().toStdString()));
     const std::size_t n = model_->hits().size();
     count_->setText(text_->text().trimmed().isEmpty() ? QString()
                                                       : QStringLiteral("找到%1个记录").arg(n));
@@ -111,6 +118,16 @@ bool FindWindow::eventFilter(QObject* watched, QEvent* event) {
         default:
             return QWidget::eventFilter(watched, event);
     }
+}
+
+// Back from the main window, where the records may have been edited.
+void FindWindow::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange || !isActiveWindow() || !finder_) return;
+    const QModelIndex chosen = view_->currentIndex();
+    read_records();
+    find();
+    if (chosen.isValid() && chosen.row() < model_->rowCount()) view_->setCurrentIndex(chosen);
 }
 
 // Escape, wherever the focus is in the window, closes it.

@@ -5,12 +5,14 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include <QAbstractListModel>
 #include <QWidget>
 
 #include "calc/json.h"
+#include "records/record_search.h"
 
 class QKeyEvent;
 class QLabel;
@@ -41,7 +43,7 @@ class FindWindow final : public QWidget {
     FindWindow(const calc::Json& bank, std::function<void(std::size_t)> go, QWidget* parent);
 
     // Shows the window with its text selected, the hits found anew (the
-    // records may have changed since).
+    // records may have changed since it was last used).
     void open();
     // Goes to the hit chosen in the list, or the first one when none is.
     void go_to_chosen();
@@ -54,11 +56,16 @@ class FindWindow final : public QWidget {
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
+    // The records made ready for finding once, not at every key: again when
+    // the window is opened or the user comes back to it.
+    void read_records();
     void find();
 
     const calc::Json& bank_;
+    std::optional<records::RecordFinder> finder_;
     std::function<void(std::size_t)> go_;
     QLineEdit* text_ = nullptr;
     QListView* view_ = nullptr;
