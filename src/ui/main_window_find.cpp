@@ -16,8 +16,15 @@ void 功能窗体类::查找() {
 
 void 功能窗体类::记录列表() {
     if (!record_table_)
+        // The main window comes to the front with the record: the table,
+        // nearly as large, would hide it.
         record_table_ = new RecordTableWindow(
-            state_.data_bank_施肥, crop_, [this](std::size_t position) { show_found(position); },
+            state_.data_bank_施肥, crop_,
+            [this](std::size_t position) {
+                show_found(position);
+                window()->raise();
+                window()->activateWindow();
+            },
             this);
     record_table_->open(records::filtered_records(state_.data_bank_施肥, location_filter_));
 }
