@@ -127,6 +127,7 @@ TEST_F(PlotFields, EnterInTheFindBoxGoesToTheRecord) {
                   .toString()
                   .indexOf(QStringLiteral("王秀英")),
               -1);
+    EXPECT_EQ(state.data_change, 0);
 }
 
 TEST_F(PlotFields, TheRecordsTableSortsAndADoubleClickGoesToTheRecord) {
@@ -169,6 +170,7 @@ TEST_F(PlotFields, TheRecordsTableSortsAndADoubleClickGoesToTheRecord) {
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell.center());
     EXPECT_EQ(counter(), "3(3)");
     EXPECT_EQ(shown("面积"), "3.0");
+    EXPECT_EQ(state.data_change, 0);  // going to a record changes none
 }
 
 TEST_F(PlotFields, TheRecordsTableHoldsTheLocationFiltersRecords) {
