@@ -2,8 +2,10 @@
 // with every window.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,18 @@ using calc::Json;
 
 // Field names of a soil record, in stored order.
 const std::vector<std::string>& soil_record_fields();
+
+// The grade each plot got in the last regional run of this run of the
+// program, by which the map can colour the plots.
+struct RegionalMarks {
+    std::vector<std::string> grades;  // the grades' texts ("15-10-20"), in the run's order
+    struct Plot {
+        std::size_t position = 0;  // in the soil records, when the run was made
+        std::string place;         // the record's place then (calc::location_key)
+        std::size_t grade = 0;     // in `grades`
+    };
+    std::vector<Plot> plots;  // the plots a grade served, in the run's order
+};
 
 class FolderLock;  // store/folder_lock.h
 class SaveCache;   // store/data_bank.h
@@ -52,6 +66,8 @@ struct AppState {
     // Whether the last batch or regional run also wrote every card into one
     // document to print, ticked again for the rest of the run.
     bool cards_file = false;
+    // The last regional run's grades, none before the first one.
+    std::optional<RegionalMarks> last_regional;
 
     // The lock of the data folder, held for the run (store/folder_lock.h).
     std::shared_ptr<FolderLock> data_folder_lock;

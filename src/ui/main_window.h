@@ -13,6 +13,8 @@
 //   main_window_regional.cpp    regional grades for the plots of the location filter
 //   main_window_trials.cpp      field trials: analysed, shown, applied to the crop's data
 //   main_window_backup.cpp      backups, restore, clearing the records, saves
+//   main_window_plot.cpp        the plot's fields: sample number, farmer, area, coordinates
+//   main_window_find.cpp        the find box and the records table
 #pragma once
 
 #include <array>
@@ -22,6 +24,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <QWidget>
@@ -50,7 +53,9 @@ struct Analysis;
 namespace ui {
 
 class FieldEvents;
+class FindWindow;
 class FontFit;
+class RecordTableWindow;
 
 class 功能窗体类 : public QWidget {
   public:
@@ -171,7 +176,20 @@ class 功能窗体类 : public QWidget {
     // The save operation now; its failures are told.
     void save_now();
 
+    // --- the find box and the records table (main_window_find.cpp)
+    // "查找" (Ctrl+F): any text of the place, the sample number or the farmer.
+    void 查找();
+    // "记录列表": the location filter's records as a table.
+    void 记录列表();
+    // Makes the record at `position` of the soil records current and shows it.
+    void show_found(std::size_t position);
+    FindWindow* find_window() const { return find_window_; }
+    RecordTableWindow* record_table() const { return record_table_; }
+
     // --- access for the program and for tests
+    // A plot field by name (geo::kPlotFields: "样品编号" … "纬度"); null for
+    // another name.
+    QLineEdit* plot_field(std::string_view field) const;
     QComboBox* 目标产量() const { return 目标产量_; }
     QComboBox* 行穴距() const { return 行穴距_; }
     QComboBox* 肥料形态() const { return 肥料形态_; }
@@ -252,6 +270,14 @@ class 功能窗体类 : public QWidget {
     void soil_return(const std::string& field);
     void location_focus_in(int level);
     void location_changed(int level);
+    // the plot fields (main_window_plot.cpp); a null record empties and
+    // disables them (threshold mode)
+    QWidget* build_plot_row(QWidget* parent);
+    void bind_plot_events();
+    void show_plot_fields(const calc::Json* record);
+    void plot_changed(std::size_t i);
+    void plot_left(std::size_t i);
+    void mark_plot(std::size_t i);
 
     std::string crop_;
     Services services_;
@@ -271,6 +297,10 @@ class 功能窗体类 : public QWidget {
     std::array<QComboBox*, 7> 位置_{};
     std::map<std::string, FieldEvents*> soil_events_;
     std::array<FieldEvents*, 7> location_events_{};
+    std::array<QLineEdit*, 5> plot_{};  // geo::kPlotFields order
+    std::array<FieldEvents*, 5> plot_events_{};
+    FindWindow* find_window_ = nullptr;
+    RecordTableWindow* record_table_ = nullptr;
     QLineEdit* 当前记录_ = nullptr;
     QLabel* 历次化验_ = nullptr;
     QFrame* separator_ = nullptr;

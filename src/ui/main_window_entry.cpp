@@ -180,6 +180,7 @@ void 功能窗体类::threshold_show() {
     if (!values) return;
     threshold_ = 1;
     for (int k = 0; k < 7; ++k) show_location_text(k, QString());
+    show_plot_fields(nullptr);
     for (size_t i = 0; i < soil_order_.size(); ++i) show_soil_text(soil_order_[i], q((*values)[i]));
     mark_readings();
     当前记录_->clear();

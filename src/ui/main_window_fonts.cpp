@@ -20,6 +20,9 @@ void 功能窗体类::watch_field_fonts() {
     for (QComboBox* box : 位置_) field_fits_.push_back(FontFit::watch(box));
     field_fits_.push_back(FontFit::watch(当前记录_));
     for (QLineEdit* e : 有效_) content_fits_.push_back(FontFit::watch(e));
+    // The plot's row is in the contents' smaller type: it takes little of the
+    // soil values' height.
+    for (QLineEdit* field : plot_) content_fits_.push_back(FontFit::watch(field));
 }
 
 void 功能窗体类::设置字体() {

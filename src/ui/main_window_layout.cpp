@@ -117,6 +117,9 @@ void 功能窗体类::build_menu() {
     menu_->addAction(QStringLiteral("还原数据"), [this] { 还原数据(); });
     menu_->addAction(QStringLiteral("清空数据"), [this] { 清空数据(); });
     menu_->addAction(QStringLiteral("临界值"), [this] { 显示临界养分值(); });
+    menu_->addAction(QStringLiteral("查找"), [this] { 查找(); })
+        ->setShortcut(QKeySequence(QKeySequence::Find));
+    menu_->addAction(QStringLiteral("记录列表"), [this] { 记录列表(); });
     menu_->addAction(QStringLiteral("退出"), [this] {
         if (services_.退出) services_.退出();
     });
@@ -276,9 +279,10 @@ QWidget* 功能窗体类::build_total_frame(const std::string& crop) {
         grid->addWidget(box, 13, column, 1, span);
         creation_order_.push_back(box);
     }
+    grid->addWidget(build_plot_row(frame), 14, 0, 1, 8);
 
     for (int c = 0; c < 8; ++c) grid->setColumnStretch(c, 1);
-    for (int r : {1, 3, 5, 6, 9, 11, 13}) grid->setRowStretch(r, 1);
+    for (int r : {1, 3, 5, 6, 9, 11, 13, 14}) grid->setRowStretch(r, 1);
     return frame;
 }
 

@@ -58,6 +58,8 @@ void 功能窗体类::bind_events() {
         ListChoice::watch(combo, [this, k](int) { 筛选(k); });
     }
 
+    bind_plot_events();
+
     FieldEvents::watch(当前记录_)->on_return = [this] { to_current_record(); };
     const std::vector<std::function<void()>> moves = {
         [this] { first_one(); },     [this] { 上一地点(); },         [this] { 下一地点(); },
@@ -82,6 +84,7 @@ void 功能窗体类::show_record(std::int64_t record_index) {
     // texts are not the shown record's to store.
     for (auto& [name, events] : soil_events_) events->shown();
     for (FieldEvents* events : location_events_) events->shown();
+    show_plot_fields(&shown.record);
     当前记录_->setText(q(shown.counter));
     show_test_number();
     focus_target_yield();
