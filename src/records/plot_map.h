@@ -22,6 +22,10 @@ struct MapRecords {
     std::size_t without_point = 0;       // the records given that have none
 };
 
+// What the map says of the filter's records: "当前筛选有 120 条记录：115 个
+// 地块在图上，5 条记录没有坐标。"
+std::string map_count_text(const MapRecords& plots);
+
 // The records at `positions` of the data bank's soil records that have a
 // point, and the count of those without one.
 MapRecords map_records(const calc::Json& bank, const std::vector<std::size_t>& positions);
@@ -33,9 +37,9 @@ struct MapColouring {
     std::string title;       // "有效磷（mg/kg）", "区域配方"
     std::string record_key;  // the nutrient's key in a record; empty for the regional grades
     std::string unit;        // "mg/kg"; empty for pH and the regional grades
-    std::vector<std::string> names;   // per class: "一级", "15-10-20"
-    std::vector<std::string> ranges;  // per class: "> 40" (a nutrient's), empty for the grades
-    std::vector<std::size_t> counts;  // plots per class
+    std::vector<std::string> names;       // per class: "一级", "15-10-20"
+    std::vector<std::string> ranges;      // per class: "> 40" (a nutrient's), empty for the grades
+    std::vector<std::size_t> counts;      // plots per class
     std::vector<std::uint16_t> class_of;  // per plot of the MapRecords, or kNoClass
     std::string unknown_name;             // "未测", "未参加区域配方"
     std::size_t unknown = 0;              // plots of no class

@@ -149,7 +149,8 @@ void MapCanvas::render(QPainter& painter) const {
 void MapCanvas::draw_areas(QPainter& painter) const {
     if (areas_.empty()) return;
     const geo::Planar a = view_.to_plane({0, 0});
-    const geo::Planar b = view_.to_plane({static_cast<double>(view_.width), static_cast<double>(view_.height)});
+    const geo::Planar b =
+        view_.to_plane({static_cast<double>(view_.width), static_cast<double>(view_.height)});
     const QRectF seen(QPointF(a.x, b.y), QPointF(b.x, a.y));
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -262,7 +263,8 @@ void MapCanvas::draw_legend(QPainter& painter) const {
     painter.setPen(QColor(30, 30, 30));
     painter.setFont(title_font);
     int y = box.top() + 5;
-    painter.drawText(QRect(box.left() + 10, y, width, tm.height()), Qt::AlignLeft, q(legend_title_));
+    painter.drawText(QRect(box.left() + 10, y, width, tm.height()), Qt::AlignLeft,
+                     q(legend_title_));
     y += tm.height() + 6;
     painter.setFont(row_font);
     for (const LegendRow& row : legend_) {
