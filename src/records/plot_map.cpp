@@ -79,6 +79,20 @@ std::string map_count_text(const MapRecords& plots) {
            std::to_string(plots.without_point) + " 条记录没有坐标。";
 }
 
+std::string common_place(const calc::Json& bank, const MapRecords& plots) {
+    const calc::Json& list = soil_list(bank);
+    std::string place;
+    if (plots.positions.empty()) return place;
+    // Down to the village: the plot's own name is no area.
+    for (int level = 0; level + 1 < static_cast<int>(kLocationFields.size()); ++level) {
+        const std::string first = location_text(list[plots.positions[0]], level);
+        for (std::size_t p : plots.positions)
+            if (location_text(list[p], level) != first) return place;
+        place += first;
+    }
+    return place;
+}
+
 MapColouring grade_colouring(const calc::Json& bank, const MapRecords& plots,
                              const calc::GradeScale& scale) {
     const calc::Json& list = soil_list(bank);

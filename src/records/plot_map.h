@@ -26,6 +26,11 @@ struct MapRecords {
 // 地块在图上，5 条记录没有坐标。"
 std::string map_count_text(const MapRecords& plots);
 
+// The place all the plots share, from the province down to the village
+// ("山东省临沂市莒南县"): the levels on which every plot agrees, up to the
+// first on which they differ; empty without plots.
+std::string common_place(const calc::Json& bank, const MapRecords& plots);
+
 // The records at `positions` of the data bank's soil records that have a
 // point, and the count of those without one.
 MapRecords map_records(const calc::Json& bank, const std::vector<std::size_t>& positions);

@@ -91,6 +91,12 @@ void MapCanvas::set_areas(std::vector<MapArea> areas) {
     update();
 }
 
+void MapCanvas::set_title(std::string title, std::string note) {
+    title_ = std::move(title);
+    note_ = std::move(note);
+    update();
+}
+
 void MapCanvas::set_current(std::optional<std::size_t> point) {
     current_ = point && *point < points_.size() ? point : std::nullopt;
     update();
@@ -99,8 +105,9 @@ void MapCanvas::set_current(std::optional<std::size_t> point) {
 void MapCanvas::show_all() {
     map::Bounds bounds;
     for (geo::Planar p : points_) bounds.add(p);
-    if (bounds.empty)
-        for (const MapArea& area : areas_) {
+    const QRectF plots(QPointF(bounds.min_x, bounds.min_y), QPointF(bounds.max_x, bounds.max_y));
+    for (const MapArea& area : areas_)
+        if (bounds.empty || area.extent.intersects(plots) || area.extent.contains(plots)) {
             bounds.add({area.extent.left(), area.extent.top()});
             bounds.add({area.extent.right(), area.extent.bottom()});
         }
@@ -144,6 +151,7 @@ void MapCanvas::render(QPainter& painter) const {
     draw_north_arrow(painter);
     draw_scale_bar(painter);
     draw_legend(painter);
+    draw_title(painter);
 }
 
 void MapCanvas::draw_areas(QPainter& painter) const {
@@ -273,6 +281,28 @@ void MapCanvas::draw_legend(QPainter& painter) const {
         painter.drawText(QRect(box.left() + 28, y, width, pitch), Qt::AlignLeft | Qt::AlignVCenter,
                          q(row.text));
         y += pitch;
+    }
+    painter.restore();
+}
+
+void MapCanvas::draw_title(QPainter& painter) const {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (!title_.empty()) {
+        painter.setFont(map_font(18, true));
+        const QFontMetrics m(painter.font());
+        const QString text = q(title_);
+        halo_text(painter,
+                  QPointF((view_.width - m.horizontalAdvance(text)) / 2.0, 10 + m.ascent()), text);
+    }
+    if (!note_.empty()) {
+        painter.setFont(map_font(11));
+        const QFontMetrics m(painter.font());
+        const QString text = q(note_);
+        halo_text(
+            painter,
+            QPointF(view_.width - m.horizontalAdvance(text) - 10, view_.height - 8 - m.descent()),
+            text);
     }
     painter.restore();
 }

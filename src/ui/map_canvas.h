@@ -48,9 +48,13 @@ class MapCanvas final : public QWidget {
     void set_classes(std::vector<std::uint16_t> classes, std::vector<unsigned> colours,
                      std::string legend_title, std::vector<LegendRow> legend);
     void set_areas(std::vector<MapArea> areas);
+    // The map's title, at the top, and a note in a bottom corner (the
+    // projection).
+    void set_title(std::string title, std::string note);
     // The plot marked as the main window's current record; none for none.
     void set_current(std::optional<std::size_t> point);
-    // The view that shows every point (the boundaries when there are none).
+    // The view that shows every point and the boundaries they lie in (all
+    // the boundaries when there are no points).
     void show_all();
     void zoom_by(double factor);  // at the canvas' centre
     void set_view(const map::View& view);
@@ -90,6 +94,7 @@ class MapCanvas final : public QWidget {
     void draw_north_arrow(QPainter& painter) const;
     void draw_scale_bar(QPainter& painter) const;
     void draw_legend(QPainter& painter) const;
+    void draw_title(QPainter& painter) const;
     void hover(QPointF at, QPoint global);
 
     std::vector<geo::Planar> points_;
@@ -99,6 +104,7 @@ class MapCanvas final : public QWidget {
     std::string legend_title_;
     std::vector<LegendRow> legend_;
     std::vector<MapArea> areas_;
+    std::string title_, note_;
     std::optional<std::size_t> current_;
     map::View view_;
     bool fitted_ = false;

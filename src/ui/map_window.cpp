@@ -30,6 +30,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* kTitle = "地块分布图";
 constexpr const char* kRegionalItem = "区域配方";
+constexpr const char* kHoverHint = "鼠标停在地块上可看地点、农户和化验值；点击地块即转到该记录。";
 
 // The grades of a regional run, told apart at a glance.
 constexpr unsigned kGradeColours[] = {0x1F78B4, 0xE6550D, 0x33A02C, 0x9E3CB5,
@@ -143,6 +144,7 @@ void MapWindow::build() {
     hover_->setWordWrap(true);
     hover_->setMinimumHeight(hover_->fontMetrics().lineSpacing() * 3);
     hover_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    hover_->setText(q(kHoverHint));
     layout->addWidget(hover_);
 
     connect(colouring_, &QComboBox::currentIndexChanged, this, [this] { colour(); });
@@ -157,7 +159,8 @@ void MapWindow::refresh() {
     records::MapRecords plots = records::map_records(bank, services_.filter());
     const bool same = plots.positions == plots_.positions && plots.points == plots_.points;
     plots_ = std::move(plots);
-    count_->setText(q(records::map_count_text(plots_)));
+    count_->setText(q(records::map_count_text(plots_) +
+                      (grading_problem_.empty() ? "" : "\n" + grading_problem_)));
 
     // The choices: the grading's nutrients, and the regional run's grades.
     const QString chosen = colouring_->currentText();
@@ -242,7 +245,13 @@ void MapWindow::colour() {
         legend.push_back({kUnknownColour, colouring_now_.unknown_name + "（" +
                                               std::to_string(colouring_now_.unknown) + "）"});
     canvas_->set_classes(colouring_now_.class_of, colours, colouring_now_.title, std::move(legend));
-    if (!grading_problem_.empty()) hover_->setText(q(grading_problem_));
+    const std::string what = chosen == kRegionalItem ? "区域配方分布图"
+                             : scale != scales.end() ? "土壤" + chosen + "分级图"
+                                                     : "地块分布图";
+    canvas_->set_title(
+        records::common_place(bank, plots_) + what,
+        meridian_ ? "CGCS2000 高斯-克吕格投影 3度带 中央经线 " + std::to_string(*meridian_) + "°E"
+                  : "");
 }
 
 void MapWindow::mark_current() {
@@ -257,7 +266,7 @@ void MapWindow::mark_current() {
 
 void MapWindow::hovered(std::optional<std::size_t> point, QPoint global) {
     if (!point || *point >= plots_.positions.size()) {
-        hover_->clear();
+        hover_->setText(q(kHoverHint));
         QToolTip::hideText();
         return;
     }

@@ -60,7 +60,8 @@ class MapWindow final : public QWidget {
     QComboBox* colouring_box() const { return colouring_; }
     // "当前筛选有 120 条记录：115 个地块在图上，5 条记录没有坐标。"
     QLabel* count_label() const { return count_; }
-    // What hovering shows of the plot under the mouse (empty off the plots).
+    // What hovering shows of the plot under the mouse (off the plots, how to
+    // use the map).
     QLabel* hover_label() const { return hover_; }
     const records::MapRecords& plots() const { return plots_; }
     std::size_t boundary_count() const { return boundaries_.boundaries.size(); }
