@@ -104,7 +104,8 @@ class MapCanvas final : public QWidget {
     std::string legend_title_;
     std::vector<LegendRow> legend_;
     std::vector<MapArea> areas_;
-    std::string title_, note_;
+    std::vector<QImage> labels_;  // per area, its name with the halo
+    QImage title_image_, note_image_;
     std::optional<std::size_t> current_;
     map::View view_;
     bool fitted_ = false;
