@@ -183,7 +183,8 @@ std::string hover_text(const calc::Json& record, const MapColouring& colouring,
     const std::string name = colouring.record_key.empty()
                                  ? colouring.title
                                  : colouring.title.substr(0, colouring.title.find("（"));
-    text += "\n" + name + "：" + shown;
+    // Plots drawn in no classes (no grading to colour by) have no class to name.
+    if (!colouring.names.empty()) text += "\n" + name + "：" + shown;
 
     std::string values;
     for (const Named& n : kHoverValues) {

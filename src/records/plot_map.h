@@ -67,8 +67,8 @@ std::vector<const calc::GradeScale*> map_scales(const calc::Grading& grading);
 
 // What the map shows of a plot under the mouse, in lines: the place; the
 // farmer, sample number and area it has; the colouring's value and class
-// ("有效磷：18.5 mg/kg，二级", "有效磷：未测", "区域配方：15-10-20"); the
-// values of 水解性氮, 有效磷, 速效钾, 有机质 and pH it has.
+// ("有效磷：18.5 mg/kg，二级", "有效磷：未测", "区域配方：15-10-20"), when it
+// has classes; the values of 水解性氮, 有效磷, 速效钾, 有机质 and pH it has.
 std::string hover_text(const calc::Json& record, const MapColouring& colouring,
                        std::uint16_t plot_class);
 
