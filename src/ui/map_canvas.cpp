@@ -88,8 +88,9 @@ void MapCanvas::set_points(std::vector<geo::Planar> points) {
     update();
 }
 
-void MapCanvas::set_classes(std::vector<std::uint16_t> classes, std::vector<unsigned> colours,
-                            std::string legend_title, std::vector<LegendRow> legend) {
+void MapCanvas::set_classes(std::vector<std::uint16_t> classes,
+                            const std::vector<unsigned>& colours, std::string legend_title,
+                            std::vector<LegendRow> legend) {
     classes_ = std::move(classes);
     classes_.resize(points_.size(), 0xFFFF);
     sprites_.clear();
@@ -110,7 +111,7 @@ void MapCanvas::set_areas(std::vector<MapArea> areas) {
     update();
 }
 
-void MapCanvas::set_title(std::string title, std::string note) {
+void MapCanvas::set_title(const std::string& title, const std::string& note) {
     title_image_ = title.empty() ? QImage() : halo_image(q(title), map_font(18, true));
     note_image_ = note.empty() ? QImage() : halo_image(q(note), map_font(11));
     update();

@@ -45,12 +45,12 @@ class MapCanvas final : public QWidget {
     void set_points(std::vector<geo::Planar> points);
     // Each point's class (an index into `colours`; any other value draws it
     // in the colour of an unknown value), and the legend.
-    void set_classes(std::vector<std::uint16_t> classes, std::vector<unsigned> colours,
+    void set_classes(std::vector<std::uint16_t> classes, const std::vector<unsigned>& colours,
                      std::string legend_title, std::vector<LegendRow> legend);
     void set_areas(std::vector<MapArea> areas);
     // The map's title, at the top, and a note in a bottom corner (the
     // projection).
-    void set_title(std::string title, std::string note);
+    void set_title(const std::string& title, const std::string& note);
     // The plot marked as the main window's current record; none for none.
     void set_current(std::optional<std::size_t> point);
     // The view that shows every point and the boundaries they lie in (all
