@@ -18,6 +18,7 @@
 
 #include "calc/plot_history.h"
 #include "geo/projection.h"
+#include "support/list_choice.h"
 #include "support/main_window_fixture.h"
 #include "support/menu.h"
 #include "support/temp_dir.h"
@@ -83,6 +84,12 @@ TEST_F(MapWindowTest, DrawsThePlotsWithCoordinatesAndCountsTheOthers) {
     // Every plot lies on the canvas when the map opens.
     for (std::size_t i = 0; i < 10; ++i)
         EXPECT_TRUE(map->canvas()->rect().contains(at_plot(i))) << i;
+
+    // The map follows the main window's location filter.
+    testing_support::choose_in_list(w->location_field(0), QStringLiteral("河南省"));
+    EXPECT_EQ(map->plots().positions, (std::vector<std::size_t>{6, 7, 8, 9}));
+    EXPECT_EQ(map->count_label()->text(),
+              QStringLiteral("当前筛选有 6 条记录：4 个地块在图上，2 条记录没有坐标。"));
 }
 
 TEST_F(MapWindowTest, ClickMakesThePlotTheCurrentRecord) {
