@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QApplication>
+#include <QGestureEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
@@ -75,6 +77,7 @@ MapCanvas::MapCanvas(QWidget* parent) : QWidget(parent) {
     setMinimumSize(320, 240);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setCursor(Qt::OpenHandCursor);
+    grabGesture(Qt::PinchGesture);  // two fingers zoom on a touch screen
     sprites_.push_back(sprite(kUnknownColour, kRadius));
 }
 
@@ -340,7 +343,7 @@ void MapCanvas::mousePressEvent(QMouseEvent* event) {
 void MapCanvas::mouseMoveEvent(QMouseEvent* event) {
     const QPointF at = event->position();
     if (pressed_ && (event->buttons() & Qt::LeftButton)) {
-        if (!dragging_ && (at - *pressed_).manhattanLength() > 4) {
+        if (!dragging_ && (at - *pressed_).manhattanLength() > QApplication::startDragDistance()) {
             dragging_ = true;
             setCursor(Qt::ClosedHandCursor);
         }
@@ -362,6 +365,23 @@ void MapCanvas::mouseReleaseEvent(QMouseEvent* event) {
     setCursor(Qt::OpenHandCursor);
     if (!click) return;
     if (auto point = point_at(event->position()); point && on_click) on_click(*point);
+}
+
+bool MapCanvas::event(QEvent* event) {
+    if (event->type() != QEvent::Gesture) return QWidget::event(event);
+    auto* gesture = static_cast<QGestureEvent*>(event);
+    if (auto* pinch = static_cast<QPinchGesture*>(gesture->gesture(Qt::PinchGesture))) {
+        if (pinch->changeFlags() & QPinchGesture::ScaleFactorChanged) {
+            const QPointF at = mapFromGlobal(pinch->centerPoint());
+            view_ = map::zoomed(view_, {at.x(), at.y()}, pinch->scaleFactor());
+            update();
+        }
+        // The fingers' press is no click and no drag.
+        pressed_.reset();
+        dragging_ = false;
+    }
+    gesture->accept();
+    return true;
 }
 
 void MapCanvas::wheelEvent(QWheelEvent* event) {

@@ -1,8 +1,8 @@
 // The canvas of the map of plots: the plots as points coloured by class,
 // the boundary layer with its names, a north arrow, the scale bar and the
 // legend, drawn with QPainter from the projected points it keeps. The wheel
-// zooms at the mouse, a drag pans, a click chooses the plot under the mouse
-// and hovering names it.
+// zooms at the mouse (two fingers at their centre), a drag pans, a click (a
+// tap) chooses the plot under the mouse and hovering names it.
 #pragma once
 
 #include <cstddef>
@@ -79,6 +79,7 @@ class MapCanvas final : public QWidget {
     static constexpr int kRadius = 4;
 
   protected:
+    bool event(QEvent* event) override;  // a pinch zooms
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
