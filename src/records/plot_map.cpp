@@ -68,6 +68,31 @@ MapRecords map_records(const calc::Json& bank, const std::vector<std::size_t>& p
     return out;
 }
 
+std::string map_count_text(const MapRecords& plots) {
+    const std::size_t drawn = plots.positions.size();
+    const std::size_t total = drawn + plots.without_point;
+    if (total == 0) return "当前筛选没有土壤记录。";
+    const std::string all = "当前筛选有 " + std::to_string(total) + " 条记录";
+    if (plots.without_point == 0) return all + "，都在图上。";
+    if (drawn == 0) return all + "，都没有坐标，图上没有地块。";
+    return all + "：" + std::to_string(drawn) + " 个地块在图上，" +
+           std::to_string(plots.without_point) + " 条记录没有坐标。";
+}
+
+std::string common_place(const calc::Json& bank, const MapRecords& plots) {
+    const calc::Json& list = soil_list(bank);
+    std::string place;
+    if (plots.positions.empty()) return place;
+    // Down to the village: the plot's own name is no area.
+    for (int level = 0; level + 1 < static_cast<int>(kLocationFields.size()); ++level) {
+        const std::string first = location_text(list[plots.positions[0]], level);
+        for (std::size_t p : plots.positions)
+            if (location_text(list[p], level) != first) return place;
+        place += first;
+    }
+    return place;
+}
+
 MapColouring grade_colouring(const calc::Json& bank, const MapRecords& plots,
                              const calc::GradeScale& scale) {
     const calc::Json& list = soil_list(bank);
@@ -149,16 +174,17 @@ std::string hover_text(const calc::Json& record, const MapColouring& colouring,
         if (!colouring.record_key.empty()) {
             const std::optional<double> v = measured(record, colouring.record_key);
             if (v)
-                shown = calc::field_text(*v) + (colouring.unit.empty() ? "" : " " + colouring.unit) +
-                        "，" + shown;
+                shown = calc::field_text(*v) +
+                        (colouring.unit.empty() ? "" : " " + colouring.unit) + "，" + shown;
         }
     } else {
         shown = colouring.record_key.empty() ? "未参加" : "未测";
     }
-    const std::string name =
-        colouring.record_key.empty() ? colouring.title
-                                     : colouring.title.substr(0, colouring.title.find("（"));
-    text += "\n" + name + "：" + shown;
+    const std::string name = colouring.record_key.empty()
+                                 ? colouring.title
+                                 : colouring.title.substr(0, colouring.title.find("（"));
+    // Plots drawn in no classes (no grading to colour by) have no class to name.
+    if (!colouring.names.empty()) text += "\n" + name + "：" + shown;
 
     std::string values;
     for (const Named& n : kHoverValues) {

@@ -12,6 +12,7 @@
 //   main_window_summary.cpp     the soil statistics of the location filter's plots
 //   main_window_regional.cpp    regional grades for the plots of the location filter
 //   main_window_trials.cpp      field trials: analysed, shown, applied to the crop's data
+//   main_window_map.cpp         the map of the location filter's plots
 //   main_window_backup.cpp      backups, restore, clearing the records, saves
 //   main_window_plot.cpp        the plot's fields: sample number, farmer, area, coordinates
 //   main_window_find.cpp        the find box and the records table
@@ -55,6 +56,7 @@ namespace ui {
 class FieldEvents;
 class FindWindow;
 class FontFit;
+class MapWindow;
 class RecordTableWindow;
 
 class 功能窗体类 : public QWidget {
@@ -161,6 +163,12 @@ class 功能窗体类 : public QWidget {
     // Asks for a folder and writes the trials report and workbook there,
     // then opens the report.
     void 写入试验汇总(const trials::Analysis& analysis);
+
+    // --- the map (main_window_map.cpp)
+    // Opens the window "地块分布图" of the location filter's plots, or shows
+    // it again with the records as they are now.
+    void 地图();
+    MapWindow* map_window() const { return map_window_; }
 
     // --- the farmer's card (main_window_card.cpp)
     // Writes the card of the last completed formula into the folder its
@@ -325,6 +333,7 @@ class 功能窗体类 : public QWidget {
     std::optional<std::string> batch_folder_;    // where the last batch was saved
     std::optional<std::string> trials_folder_;   // where the last trials report was saved
     QTimer* autosave_timer_ = nullptr;
+    MapWindow* map_window_ = nullptr;  // made when the map is first asked for
     bool autosaving_ = false;
 };
 

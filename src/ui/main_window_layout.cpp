@@ -112,6 +112,7 @@ void 功能窗体类::build_menu() {
     menu_->addAction(QStringLiteral("区域配方"), [this] { 区域配方(); });
     menu_->addAction(QStringLiteral("施肥明白卡"), [this] { 施肥明白卡(); });
     menu_->addAction(QStringLiteral("养分统计"), [this] { 养分统计(); });
+    menu_->addAction(QStringLiteral("地图"), [this] { 地图(); });
     menu_->addAction(QStringLiteral("肥料效应试验"), [this] { 肥料效应试验(); });
     menu_->addAction(QStringLiteral("备份数据"), [this] { 备份数据(); });
     menu_->addAction(QStringLiteral("还原数据"), [this] { 还原数据(); });

@@ -6,6 +6,7 @@
 
 #include "records/locations.h"
 #include "ui/main_window.h"
+#include "ui/map_window.h"
 
 namespace ui {
 namespace {
@@ -40,6 +41,7 @@ void 功能窗体类::筛选(int level) {
     records::Locations texts;
     for (size_t k = 0; k < 7; ++k) texts[k] = 位置_[k]->currentText().toStdString();
     location_filter_ = {level, texts};
+    if (map_window_ && map_window_->isVisible()) map_window_->refresh();  // the map follows
     records::Narrowing n = records::筛选(state_.data_bank_施肥, level, texts);
     // The lists down to the chosen level's next one come from the texts; the
     // lower ones follow the record jumped to, whose locations show_record

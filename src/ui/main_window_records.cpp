@@ -10,6 +10,7 @@
 #include "ui/field_events.h"
 #include "ui/field_text.h"
 #include "ui/main_window.h"
+#include "ui/map_window.h"
 
 namespace ui {
 void 功能窗体类::bind_events() {
@@ -92,6 +93,7 @@ void 功能窗体类::show_record(std::int64_t record_index) {
     show_status("");  // a formula's line belongs to the record it was made of
     mark_readings();
     肥料选择(text_of(肥料形态_), text_of(养分含量_), pH_or_6());
+    if (map_window_) map_window_->mark_current();
 }
 
 void 功能窗体类::show_test_number() {

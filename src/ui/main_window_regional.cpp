@@ -11,6 +11,7 @@
 #include <QComboBox>
 
 #include "calc/content_text.h"
+#include "calc/plot_history.h"
 #include "records/locations.h"
 #include "regional/grades.h"
 #include "report/batch.h"
@@ -56,6 +57,22 @@ std::string done_text(const report::RegionalOutcome& o, const std::string& folde
     if (cards_file) out += std::string("，全部明白卡另合在“") + report::kCardsFileName + "”中";
     out += "，保存在：" + folder;
     return out;
+}
+
+// The grade each plot of the run got, for the map.
+store::RegionalMarks regional_marks(const report::RegionalOutcome& o, const calc::Json& bank,
+                                    const std::vector<std::size_t>& positions) {
+    store::RegionalMarks marks;
+    for (const report::RegionalGrade& g : o.grades)
+        marks.grades.push_back(regional::grade_text(g.grade));
+    const calc::Json& list = bank.at("土壤养分");
+    for (std::size_t i = 0; i < o.plots.size() && i < positions.size(); ++i) {
+        const report::RegionalGrade* g = report::grade_of(o, o.plots[i]);
+        if (!g || positions[i] >= list.size()) continue;
+        marks.plots.push_back({positions[i], calc::location_key(list[positions[i]]),
+                               static_cast<std::size_t>(g - o.grades.data())});
+    }
+    return marks;
 }
 
 }  // namespace
@@ -170,6 +187,7 @@ void 功能窗体类::区域配方() {
         services_.dialogs.warning(kTitle, outcome.failure);
         return;
     }
+    state_.last_regional = regional_marks(outcome, bank, positions);
     services_.dialogs.information(kTitle, done_text(outcome, *folder, cards, cards_file_written));
     if (!failures.empty()) services_.dialogs.error(kTitle, "以下文件无法写入：" + failures);
     if (!report_written) return;

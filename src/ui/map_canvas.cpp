@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QApplication>
+#include <QGestureEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
@@ -15,6 +17,7 @@ namespace {
 
 constexpr int kMargin = 24;  // pixels kept free around the plots when they are fitted
 constexpr double kWheelStep = 1.25;
+constexpr int kHalo = 2;  // pixels of halo round a text
 
 QImage sprite(unsigned colour, int radius) {
     const int side = 2 * radius + 1;
@@ -53,6 +56,20 @@ void halo_text(QPainter& painter, QPointF at, const QString& text) {
     painter.drawPath(path);
 }
 
+// A text with its halo as a picture, so that a redraw only copies it:
+// outlining the glyphs takes longer than drawing every point.
+QImage halo_image(const QString& text, const QFont& font) {
+    const QFontMetrics m(font);
+    QImage image(m.horizontalAdvance(text) + 2 * kHalo, m.height() + 2 * kHalo,
+                 QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setFont(font);
+    halo_text(p, QPointF(kHalo, kHalo + m.ascent()), text);
+    return image;
+}
+
 }  // namespace
 
 MapCanvas::MapCanvas(QWidget* parent) : QWidget(parent) {
@@ -60,6 +77,7 @@ MapCanvas::MapCanvas(QWidget* parent) : QWidget(parent) {
     setMinimumSize(320, 240);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setCursor(Qt::OpenHandCursor);
+    grabGesture(Qt::PinchGesture);  // two fingers zoom on a touch screen
     sprites_.push_back(sprite(kUnknownColour, kRadius));
 }
 
@@ -73,8 +91,9 @@ void MapCanvas::set_points(std::vector<geo::Planar> points) {
     update();
 }
 
-void MapCanvas::set_classes(std::vector<std::uint16_t> classes, std::vector<unsigned> colours,
-                            std::string legend_title, std::vector<LegendRow> legend) {
+void MapCanvas::set_classes(std::vector<std::uint16_t> classes,
+                            const std::vector<unsigned>& colours, std::string legend_title,
+                            std::vector<LegendRow> legend) {
     classes_ = std::move(classes);
     classes_.resize(points_.size(), 0xFFFF);
     sprites_.clear();
@@ -87,7 +106,17 @@ void MapCanvas::set_classes(std::vector<std::uint16_t> classes, std::vector<unsi
 
 void MapCanvas::set_areas(std::vector<MapArea> areas) {
     areas_ = std::move(areas);
+    labels_.clear();
+    const QFont font = map_font(13);
+    for (const MapArea& area : areas_)
+        labels_.push_back(area.name.empty() ? QImage() : halo_image(q(area.name), font));
     if (points_.empty()) fitted_ = false;
+    update();
+}
+
+void MapCanvas::set_title(const std::string& title, const std::string& note) {
+    title_image_ = title.empty() ? QImage() : halo_image(q(title), map_font(18, true));
+    note_image_ = note.empty() ? QImage() : halo_image(q(note), map_font(11));
     update();
 }
 
@@ -99,8 +128,9 @@ void MapCanvas::set_current(std::optional<std::size_t> point) {
 void MapCanvas::show_all() {
     map::Bounds bounds;
     for (geo::Planar p : points_) bounds.add(p);
-    if (bounds.empty)
-        for (const MapArea& area : areas_) {
+    const QRectF plots(QPointF(bounds.min_x, bounds.min_y), QPointF(bounds.max_x, bounds.max_y));
+    for (const MapArea& area : areas_)
+        if (bounds.empty || area.extent.intersects(plots) || area.extent.contains(plots)) {
             bounds.add({area.extent.left(), area.extent.top()});
             bounds.add({area.extent.right(), area.extent.bottom()});
         }
@@ -144,22 +174,31 @@ void MapCanvas::render(QPainter& painter) const {
     draw_north_arrow(painter);
     draw_scale_bar(painter);
     draw_legend(painter);
+    draw_title(painter);
 }
 
+// Filled without antialiasing (the areas tile the plane, their edges are
+// drawn over), outlined with antialiased hairlines: a tenth of the time of
+// antialiased fills.
 void MapCanvas::draw_areas(QPainter& painter) const {
     if (areas_.empty()) return;
     const geo::Planar a = view_.to_plane({0, 0});
-    const geo::Planar b = view_.to_plane({static_cast<double>(view_.width), static_cast<double>(view_.height)});
+    const geo::Planar b =
+        view_.to_plane({static_cast<double>(view_.width), static_cast<double>(view_.height)});
     const QRectF seen(QPointF(a.x, b.y), QPointF(b.x, a.y));
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setTransform(plane_transform(view_));
-    QPen pen(QColor(120, 120, 120), 1.2);
-    pen.setCosmetic(true);
-    painter.setPen(pen);
-    painter.setBrush(QColor(0xEC, 0xEF, 0xE4));
+    const QTransform to_screen = plane_transform(view_);
+    std::vector<QPainterPath> shown;
     for (const MapArea& area : areas_)
-        if (area.extent.intersects(seen)) painter.drawPath(area.path);
+        if (area.extent.intersects(seen)) shown.push_back(to_screen.map(area.path));
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0xEC, 0xEF, 0xE4));
+    for (const QPainterPath& path : shown) painter.drawPath(path);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(110, 110, 110), 1));
+    painter.setBrush(Qt::NoBrush);
+    for (const QPainterPath& path : shown)
+        for (const QPolygonF& ring : path.toSubpathPolygons()) painter.drawPolyline(ring);
     painter.restore();
 }
 
@@ -190,26 +229,21 @@ void MapCanvas::draw_points(QPainter& painter) const {
 
 // Each area's name at its place, unless it would cover a name drawn before.
 void MapCanvas::draw_labels(QPainter& painter) const {
-    if (areas_.empty()) return;
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setFont(map_font(13));
-    const QFontMetrics metrics(painter.font());
+    const QRectF canvas(0, 0, view_.width, view_.height);
     std::vector<QRectF> taken;
-    for (const MapArea& area : areas_) {
-        if (area.name.empty()) continue;
-        const QString text = q(area.name);
-        const map::ScreenPoint s = view_.to_screen(area.label_at);
-        const double width = metrics.horizontalAdvance(text);
-        const QRectF box(s.x - width / 2, s.y - metrics.height() / 2.0, width, metrics.height());
-        if (!box.intersects(QRectF(0, 0, view_.width, view_.height))) continue;
+    for (std::size_t i = 0; i < areas_.size() && i < labels_.size(); ++i) {
+        const QImage& label = labels_[i];
+        if (label.isNull()) continue;
+        const map::ScreenPoint s = view_.to_screen(areas_[i].label_at);
+        const QRectF box(std::round(s.x - label.width() / 2.0),
+                         std::round(s.y - label.height() / 2.0), label.width(), label.height());
+        if (!box.intersects(canvas)) continue;
         if (std::any_of(taken.begin(), taken.end(),
                         [&](const QRectF& r) { return r.intersects(box); }))
             continue;
         taken.push_back(box);
-        halo_text(painter, QPointF(box.left(), box.top() + metrics.ascent()), text);
+        painter.drawImage(box.topLeft(), label);
     }
-    painter.restore();
 }
 
 void MapCanvas::draw_north_arrow(QPainter& painter) const {
@@ -262,7 +296,8 @@ void MapCanvas::draw_legend(QPainter& painter) const {
     painter.setPen(QColor(30, 30, 30));
     painter.setFont(title_font);
     int y = box.top() + 5;
-    painter.drawText(QRect(box.left() + 10, y, width, tm.height()), Qt::AlignLeft, q(legend_title_));
+    painter.drawText(QRect(box.left() + 10, y, width, tm.height()), Qt::AlignLeft,
+                     q(legend_title_));
     y += tm.height() + 6;
     painter.setFont(row_font);
     for (const LegendRow& row : legend_) {
@@ -273,6 +308,16 @@ void MapCanvas::draw_legend(QPainter& painter) const {
         y += pitch;
     }
     painter.restore();
+}
+
+void MapCanvas::draw_title(QPainter& painter) const {
+    if (!title_image_.isNull())
+        painter.drawImage(QPointF(std::round((view_.width - title_image_.width()) / 2.0), 8),
+                          title_image_);
+    if (!note_image_.isNull())
+        painter.drawImage(
+            QPointF(view_.width - note_image_.width() - 8, view_.height - note_image_.height() - 6),
+            note_image_);
 }
 
 void MapCanvas::paintEvent(QPaintEvent*) {
@@ -298,7 +343,7 @@ void MapCanvas::mousePressEvent(QMouseEvent* event) {
 void MapCanvas::mouseMoveEvent(QMouseEvent* event) {
     const QPointF at = event->position();
     if (pressed_ && (event->buttons() & Qt::LeftButton)) {
-        if (!dragging_ && (at - *pressed_).manhattanLength() > 4) {
+        if (!dragging_ && (at - *pressed_).manhattanLength() > QApplication::startDragDistance()) {
             dragging_ = true;
             setCursor(Qt::ClosedHandCursor);
         }
@@ -320,6 +365,23 @@ void MapCanvas::mouseReleaseEvent(QMouseEvent* event) {
     setCursor(Qt::OpenHandCursor);
     if (!click) return;
     if (auto point = point_at(event->position()); point && on_click) on_click(*point);
+}
+
+bool MapCanvas::event(QEvent* event) {
+    if (event->type() != QEvent::Gesture) return QWidget::event(event);
+    auto* gesture = static_cast<QGestureEvent*>(event);
+    if (auto* pinch = static_cast<QPinchGesture*>(gesture->gesture(Qt::PinchGesture))) {
+        if (pinch->changeFlags() & QPinchGesture::ScaleFactorChanged) {
+            const QPointF at = mapFromGlobal(pinch->centerPoint());
+            view_ = map::zoomed(view_, {at.x(), at.y()}, pinch->scaleFactor());
+            update();
+        }
+        // The fingers' press is no click and no drag.
+        pressed_.reset();
+        dragging_ = false;
+    }
+    gesture->accept();
+    return true;
 }
 
 void MapCanvas::wheelEvent(QWheelEvent* event) {

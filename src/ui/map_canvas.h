@@ -1,8 +1,8 @@
 // The canvas of the map of plots: the plots as points coloured by class,
 // the boundary layer with its names, a north arrow, the scale bar and the
 // legend, drawn with QPainter from the projected points it keeps. The wheel
-// zooms at the mouse, a drag pans, a click chooses the plot under the mouse
-// and hovering names it.
+// zooms at the mouse (two fingers at their centre), a drag pans, a click (a
+// tap) chooses the plot under the mouse and hovering names it.
 #pragma once
 
 #include <cstddef>
@@ -45,12 +45,16 @@ class MapCanvas final : public QWidget {
     void set_points(std::vector<geo::Planar> points);
     // Each point's class (an index into `colours`; any other value draws it
     // in the colour of an unknown value), and the legend.
-    void set_classes(std::vector<std::uint16_t> classes, std::vector<unsigned> colours,
+    void set_classes(std::vector<std::uint16_t> classes, const std::vector<unsigned>& colours,
                      std::string legend_title, std::vector<LegendRow> legend);
     void set_areas(std::vector<MapArea> areas);
+    // The map's title, at the top, and a note in a bottom corner (the
+    // projection).
+    void set_title(const std::string& title, const std::string& note);
     // The plot marked as the main window's current record; none for none.
     void set_current(std::optional<std::size_t> point);
-    // The view that shows every point (the boundaries when there are none).
+    // The view that shows every point and the boundaries they lie in (all
+    // the boundaries when there are no points).
     void show_all();
     void zoom_by(double factor);  // at the canvas' centre
     void set_view(const map::View& view);
@@ -75,6 +79,7 @@ class MapCanvas final : public QWidget {
     static constexpr int kRadius = 4;
 
   protected:
+    bool event(QEvent* event) override;  // a pinch zooms
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -90,6 +95,7 @@ class MapCanvas final : public QWidget {
     void draw_north_arrow(QPainter& painter) const;
     void draw_scale_bar(QPainter& painter) const;
     void draw_legend(QPainter& painter) const;
+    void draw_title(QPainter& painter) const;
     void hover(QPointF at, QPoint global);
 
     std::vector<geo::Planar> points_;
@@ -99,6 +105,8 @@ class MapCanvas final : public QWidget {
     std::string legend_title_;
     std::vector<LegendRow> legend_;
     std::vector<MapArea> areas_;
+    std::vector<QImage> labels_;  // per area, its name with the halo
+    QImage title_image_, note_image_;
     std::optional<std::size_t> current_;
     map::View view_;
     bool fitted_ = false;

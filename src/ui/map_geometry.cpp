@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "calc/numbers.h"
+#include "calc/soil_grades.h"
 
 namespace ui::map {
 
@@ -48,8 +49,8 @@ View fitted(const Bounds& bounds, int width, int height, int margin) {
     view.centre_y = (bounds.min_y + bounds.max_y) / 2;
     const double room_x = std::max(view.width - 2 * margin, 1);
     const double room_y = std::max(view.height - 2 * margin, 1);
-    const double span = std::max((bounds.max_x - bounds.min_x) / room_x,
-                                 (bounds.max_y - bounds.min_y) / room_y);
+    const double span =
+        std::max((bounds.max_x - bounds.min_x) / room_x, (bounds.max_y - bounds.min_y) / room_y);
     view.metres_per_pixel = span > 0 ? clamp_scale(span) : 2;
     return view;
 }
@@ -94,8 +95,9 @@ ScaleBar scale_bar(const View& view, double most_pixels) {
         }
     }
     bar.pixels = bar.metres / view.metres_per_pixel;
-    bar.text = bar.metres < 1000 ? calc::shortest_text(calc::round_half_even(bar.metres, 6)) + " 米"
-                                 : calc::shortest_text(bar.metres / 1000) + " 公里";
+    // Whole numbers as scale bars write them: "100 米", "2 公里".
+    bar.text = bar.metres < 1000 ? calc::plain_number(calc::round_half_even(bar.metres, 6)) + " 米"
+                                 : calc::plain_number(bar.metres / 1000) + " 公里";
     return bar;
 }
 
@@ -121,8 +123,8 @@ PointGrid::PointGrid(std::span<const geo::Planar> points) : points_(points.begin
     starts_.assign(cells + 1, 0);
     for (std::size_t i = 0; i < points_.size(); ++i) {
         if (!usable(points_[i])) continue;
-        const auto cx = std::min(static_cast<std::int64_t>((points_[i].x - origin_x_) / cell_),
-                                 columns_ - 1);
+        const auto cx =
+            std::min(static_cast<std::int64_t>((points_[i].x - origin_x_) / cell_), columns_ - 1);
         const auto cy =
             std::min(static_cast<std::int64_t>((points_[i].y - origin_y_) / cell_), rows_ - 1);
         cell_of[i] = static_cast<std::uint32_t>(cy * columns_ + cx);

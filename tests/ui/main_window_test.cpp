@@ -83,9 +83,9 @@ TEST_F(MainWindow, LayoutOfFieldsLabelsAndChoices) {
     std::vector<std::string> menu;
     for (QAction* a : w->menu()->actions()) menu.push_back(a->text().toStdString());
     EXPECT_EQ(menu, (std::vector<std::string>{"导入数据", "导出数据", "批量配方", "区域配方",
-                                              "施肥明白卡", "养分统计", "肥料效应试验", "备份数据",
-                                              "还原数据", "清空数据", "临界值", "查找", "记录列表",
-                                              "退出"}));
+                                              "施肥明白卡", "养分统计", "地图", "肥料效应试验",
+                                              "备份数据", "还原数据", "清空数据", "临界值", "查找",
+                                              "记录列表", "退出"}));
     EXPECT_EQ(w->行穴距()->currentText().toStdString(), "0.4,0.12");
     EXPECT_EQ(w->肥料形态()->currentText().toStdString(), "固态肥");
     EXPECT_EQ(w->养分含量()->currentText().toStdString(), "百分比(%)");

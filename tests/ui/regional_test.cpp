@@ -53,6 +53,11 @@ TEST_F(RegionalMenu, WritesReportWorkbookAndCardsAndOpensTheReport) {
               std::vector<std::string>{(out / report::kRegionalReportName).string()});
     EXPECT_EQ(state.data_bank_施肥, before);
     EXPECT_EQ(state.data_change, 0);
+    // The map may colour the plots by the grades of this run.
+    ASSERT_TRUE(state.last_regional);
+    EXPECT_EQ(state.last_regional->grades.size(), 2u);
+    ASSERT_EQ(state.last_regional->plots.size(), 12u);
+    EXPECT_EQ(state.last_regional->plots[4].position, 4u);
 }
 
 TEST_F(RegionalMenu, TheTickAlsoWritesEveryCardIntoOneFile) {
