@@ -114,12 +114,3 @@ BENCHMARK(BM_OpenReviewWindow)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Store)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

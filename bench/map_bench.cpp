@@ -6,7 +6,6 @@
 //   build/release/bench/map_bench
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -163,12 +162,3 @@ BENCHMARK(BM_CloseInPanAndRedraw)
 BENCHMARK(BM_PlotUnderTheMouse)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
