@@ -12,6 +12,7 @@
 #include <QString>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "calc/numbers.h"
 #include "files/files.h"
@@ -102,6 +103,31 @@ std::pair<double, geo::Planar> ring_centroid(const std::vector<geo::Planar>& rin
     return {area / 2, {cx / (3 * area), cy / (3 * area)}};
 }
 
+// Where a polygon's name goes: its outer ring's centroid, or where that
+// lies outside (a crescent), the middle of the widest stretch inside the
+// polygon along the centroid's row.
+geo::Planar label_point(const geo::PlanarPolygon& polygon, geo::Planar centre) {
+    std::vector<double> xs;
+    for (const auto& ring : polygon.rings)
+        for (std::size_t i = 0; i < ring.size(); ++i) {
+            const geo::Planar a = ring[i];
+            const geo::Planar b = ring[(i + 1) % ring.size()];
+            if ((a.y > centre.y) != (b.y > centre.y))
+                xs.push_back(a.x + (centre.y - a.y) * (b.x - a.x) / (b.y - a.y));
+        }
+    std::sort(xs.begin(), xs.end());
+    double widest = -1;
+    geo::Planar best = centre;
+    for (std::size_t i = 0; i + 1 < xs.size(); i += 2) {
+        if (centre.x >= xs[i] && centre.x < xs[i + 1]) return centre;
+        if (xs[i + 1] - xs[i] > widest) {
+            widest = xs[i + 1] - xs[i];
+            best = {(xs[i] + xs[i + 1]) / 2, centre.y};
+        }
+    }
+    return best;
+}
+
 void draw_boundary(QPainter& painter, const Frame& f, const std::vector<geo::Township>& boundary) {
     QPainterPath outline;
     for (const geo::Township& township : boundary)
@@ -119,7 +145,7 @@ void draw_boundary(QPainter& painter, const Frame& f, const std::vector<geo::Tow
     painter.setPen(QPen(QColor(0x303030), 3));
     painter.drawPath(outline);
 
-    // Each name at the centroid of its township's largest ring, on a white halo.
+    // Each name inside its township's largest polygon, on a white halo.
     const QFont font = map_font(32, true);
     for (const geo::Township& township : boundary) {
         if (township.name.empty()) continue;
@@ -130,7 +156,7 @@ void draw_boundary(QPainter& painter, const Frame& f, const std::vector<geo::Tow
             const auto [area, c] = ring_centroid(polygon.rings[0]);
             if (std::abs(area) > largest) {
                 largest = std::abs(area);
-                centre = c;
+                centre = label_point(polygon, c);
             }
         }
         if (largest == 0) continue;

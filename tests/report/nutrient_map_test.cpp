@@ -1,4 +1,4 @@
-// The nutrient map as a picture: a county of two townships on a made-up
+// The nutrient map as a picture: a county of three townships on a made-up
 // field, written as a PNG and read back (its size, a cell's grade colour,
 // white beyond the clip); the cross-validation line's figures. With
 // ARDAVEL_MAP_PNG set the picture is also written there to look at.
@@ -31,7 +31,7 @@ report::NutrientMap county_map() {
                  .names = {"一级", "二级", "三级", "四级", "五级", "六级"},
                  .bounds = {40, 20, 10, 5, 3},
                  .order = calc::ScaleOrder::falling};
-    // Two townships sharing a ragged edge, 30 km × 24 km.
+    // Two townships sharing a ragged edge, 30 km × 24 km, and a crescent.
     const double x0 = 500000, y0 = 3900000;
     map.boundary = {
         {"大店镇",
@@ -47,6 +47,16 @@ report::NutrientMap county_map() {
              {x0 + 30000, y0 + 20000},
              {x0 + 13000, y0 + 23000},
              {x0 + 16000, y0 + 12000}}}}}},
+        // A crescent, its centroid in the bay: the name goes on its spine.
+        {"石门镇",
+         {{{{{x0 + 31000, y0 + 2000},
+             {x0 + 40000, y0 + 2000},
+             {x0 + 40000, y0 + 6000},
+             {x0 + 32000, y0 + 6000},
+             {x0 + 32000, y0 + 16000},
+             {x0 + 40000, y0 + 16000},
+             {x0 + 40000, y0 + 20000},
+             {x0 + 31000, y0 + 20000}}}}}},
     };
     const std::vector<geo::Planar> points = geo::boundary_points(map.boundary);
     map.grid = geo::make_grid(*geo::map_extent(std::nullopt, points, {}));
@@ -61,7 +71,7 @@ report::NutrientMap county_map() {
     geo::clip_values(values, regions);
     map.grades = geo::grade_cells(values, map.scale);
     map.areas = geo::grade_areas(map.grid, map.grades, map.scale, regions,
-                                 std::vector<std::string>{"大店镇", "板泉镇"});
+                                 std::vector<std::string>{"大店镇", "板泉镇", "石门镇"});
     std::mt19937 random(3);
     std::uniform_real_distribution<double> along(0, 1);
     for (int i = 0; i < 300; ++i) {
