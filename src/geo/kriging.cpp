@@ -1,6 +1,5 @@
 #include "geo/kriging.h"
 
-#include <Eigen/Dense>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -9,6 +8,7 @@
 #include <functional>
 #include <thread>
 
+#include "geo/kriging_system.h"
 #include "geo/neighbours.h"
 
 namespace geo {
@@ -38,12 +38,10 @@ namespace {
 class Workspace {
   public:
     explicit Workspace(const Interpolator::Impl& impl)
-        : impl_(impl), found_(static_cast<size_t>(impl.nmax) + 1), distances_(found_.size()) {
-        const auto k = static_cast<Eigen::Index>(std::min<size_t>(impl.nmax, impl.samples.size()));
-        system_.resize(k + 1, k + 1);
-        lu_ = Eigen::PartialPivLU<Eigen::MatrixXd>(k + 1);
-        rhs_.resize(k + 1);
-        weights_.resize(k + 1);
+        : impl_(impl),
+          found_(static_cast<size_t>(impl.nmax) + 1),
+          distances_(found_.size()),
+          system_(static_cast<Eigen::Index>(std::min<size_t>(impl.nmax, impl.samples.size()))) {
         set_.reserve(found_.size());
         last_set_.reserve(found_.size());
     }
@@ -82,57 +80,16 @@ class Workspace {
     }
 
     Prediction krige(double x, double y) {
-        const std::vector<Sample>& samples = impl_.samples;
         std::sort(set_.begin(), set_.end());
-        const auto k = static_cast<Eigen::Index>(set_.size());
         if (set_ != last_set_) {
-            factorise();
             last_set_ = set_;
+            solvable_ = system_.factorise(impl_.model, impl_.samples, last_set_);
         }
-        const Model& model = impl_.model;
-        const double sill = model.nugget + model.psill;
-        if (singular_) return {idw(x, y), sill, true};
-        for (Eigen::Index i = 0; i < k; ++i) {
-            const Sample& s = samples[set_[static_cast<size_t>(i)]];
-            rhs_[i] = semivariance(model, std::hypot(s.x - x, s.y - y));
-        }
-        rhs_[k] = 1;
-        auto b = rhs_.head(k + 1);
-        auto w = weights_.head(k + 1);
-        w.noalias() = lu_.solve(b);
+        const double sill = impl_.model.nugget + impl_.model.psill;
         double value = 0;
-        double variance = w[k];
-        for (Eigen::Index i = 0; i < k; ++i) {
-            value += w[i] * samples[set_[static_cast<size_t>(i)]].value;
-            variance += w[i] * rhs_[i];
-        }
-        if (!std::isfinite(value) || !std::isfinite(variance)) return {idw(x, y), sill, true};
+        double variance = 0;
+        if (!solvable_ || !system_.solve(x, y, &value, &variance)) return {idw(x, y), sill, true};
         return {value, std::max(variance, 0.0), false};
-    }
-
-    void factorise() {
-        const std::vector<Sample>& samples = impl_.samples;
-        const auto k = static_cast<Eigen::Index>(set_.size());
-        if (system_.rows() != k + 1) {
-            system_.resize(k + 1, k + 1);
-            lu_ = Eigen::PartialPivLU<Eigen::MatrixXd>(k + 1);
-        }
-        for (Eigen::Index i = 0; i < k; ++i) {
-            const Sample& a = samples[set_[static_cast<size_t>(i)]];
-            system_(i, i) = 0;
-            for (Eigen::Index j = i + 1; j < k; ++j) {
-                const Sample& b = samples[set_[static_cast<size_t>(j)]];
-                const double g = semivariance(impl_.model, std::hypot(a.x - b.x, a.y - b.y));
-                system_(i, j) = g;
-                system_(j, i) = g;
-            }
-            system_(i, k) = 1;
-            system_(k, i) = 1;
-        }
-        system_(k, k) = 0;
-        lu_.compute(system_);
-        const double rcond = lu_.rcond();
-        singular_ = !(rcond > 1e-15);
     }
 
     const Interpolator::Impl& impl_;
@@ -140,11 +97,8 @@ class Workspace {
     std::vector<double> distances_;
     std::vector<std::uint32_t> set_;
     std::vector<std::uint32_t> last_set_;
-    Eigen::MatrixXd system_;
-    Eigen::PartialPivLU<Eigen::MatrixXd> lu_;
-    Eigen::VectorXd rhs_;
-    Eigen::VectorXd weights_;
-    bool singular_ = false;
+    KrigingSystem system_;
+    bool solvable_ = false;
 };
 
 // Runs body(workspace, first, last) over [0, count) in `threads` contiguous

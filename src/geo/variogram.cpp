@@ -22,36 +22,6 @@ std::string_view model_name(ModelKind kind) {
     return "spherical";
 }
 
-namespace {
-
-// The model's shape f(t) at t = h / a and its derivative f'(t).
-struct Shape {
-    double f;
-    double df;
-};
-
-Shape shape(ModelKind kind, double t) {
-    switch (kind) {
-        case ModelKind::spherical:
-            if (t >= 1) return {1, 0};
-            return {1.5 * t - 0.5 * t * t * t, 1.5 - 1.5 * t * t};
-        case ModelKind::exponential: {
-            return {-std::expm1(-t), std::exp(-t)};
-        }
-        case ModelKind::gaussian: {
-            return {-std::expm1(-t * t), 2 * t * std::exp(-t * t)};
-        }
-    }
-    return {1, 0};
-}
-
-}  // namespace
-
-double semivariance(const Model& model, double h) {
-    if (h <= 0) return 0;
-    return model.nugget + model.psill * shape(model.kind, h / model.range).f;
-}
-
 std::variant<Model, std::string> parse_model(std::string_view text) {
     const std::string form = "变异函数模型应写作 sph:块金,偏基台,变程（或 exp:、gau:），";
     const size_t colon = text.find(':');

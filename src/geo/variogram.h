@@ -3,6 +3,7 @@
 // weighted least squares and a model given as text.
 #pragma once
 
+#include <cmath>
 #include <optional>
 #include <span>
 #include <string>
@@ -30,8 +31,21 @@ struct Model {
 
 // "spherical", "exponential", "gaussian".
 std::string_view model_name(ModelKind kind);
-// The model's semivariance at a distance h ≥ 0.
-double semivariance(const Model& model, double h);
+// The model's semivariance at a distance h ≥ 0 (inline: kriging evaluates
+// it for every cell).
+inline double semivariance(const Model& model, double h) {
+    if (h <= 0) return 0;
+    const double t = h / model.range;
+    switch (model.kind) {
+        case ModelKind::spherical:
+            return model.nugget + model.psill * (t >= 1 ? 1 : 1.5 * t - 0.5 * t * t * t);
+        case ModelKind::exponential:
+            return model.nugget - model.psill * std::expm1(-t);
+        case ModelKind::gaussian:
+            return model.nugget - model.psill * std::expm1(-t * t);
+    }
+    return model.nugget + model.psill;
+}
 
 // A model written "sph:NUGGET,PSILL,RANGE" (also "exp:", "gau:"), with
 // nugget ≥ 0, partial sill > 0 and range > 0; otherwise the reason in words.
