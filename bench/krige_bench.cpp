@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -65,11 +66,12 @@ BENCHMARK(BM_IdwGrid)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTim
 
 void BM_VariogramFit(benchmark::State& state) {
     for (auto _ : state) {
-        const geo::VariogramResult v = geo::make_variogram(samples());
+        const geo::VariogramResult v =
+            geo::make_variogram(samples(), std::nullopt, static_cast<int>(state.range(0)));
         benchmark::DoNotOptimize(v.variogram->wsse);
     }
 }
-BENCHMARK(BM_VariogramFit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VariogramFit)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_CrossValidation(benchmark::State& state) {
     const geo::Interpolator krige = geo::Interpolator::kriging(samples(), kModel, 16);

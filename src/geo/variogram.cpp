@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <thread>
 
 #include "calc/numbers.h"
 
@@ -60,18 +62,23 @@ std::variant<Model, std::string> parse_model(std::string_view text) {
     return model;
 }
 
-Empirical empirical_variogram(std::span<const Sample> samples) {
-    Empirical result;
-    if (samples.size() < 2) return result;
-    const Bounds b = bounds_of(samples);
-    result.cutoff = std::hypot(b.xmax - b.xmin, b.ymax - b.ymin) / 3;
-    const double cutoff = result.cutoff;
-    const double width = cutoff / kLagClasses;
+namespace {
+
+// The sums of one block of rows i (the pairs i < j).
+struct ClassSums {
     std::array<double, kLagClasses> dist{};
     std::array<double, kLagClasses> sq{};
     std::array<long long, kLagClasses> pairs{};
-    const double cutoff2 = cutoff * cutoff;
-    for (size_t i = 0; i < samples.size(); ++i) {
+};
+
+constexpr size_t kRowsPerBlock = 64;
+
+void add_pairs(std::span<const Sample> samples, size_t first, size_t last, double cutoff,
+               ClassSums& sums) {
+    const double width = cutoff / kLagClasses;
+    // A little beyond the cutoff's square: the distance itself decides.
+    const double cutoff2 = cutoff * cutoff * (1 + 1e-12);
+    for (size_t i = first; i < last; ++i) {
         const Sample& a = samples[i];
         for (size_t j = i + 1; j < samples.size(); ++j) {
             const double dx = samples[j].x - a.x;
@@ -87,15 +94,50 @@ Empirical empirical_variogram(std::span<const Sample> samples) {
             if (k < kLagClasses && h > k * width) ++k;
             k = std::clamp(k, 1, kLagClasses) - 1;
             const double dz = samples[j].value - a.value;
-            dist[k] += h;
-            sq[k] += dz * dz;
-            ++pairs[k];
+            sums.dist[k] += h;
+            sums.sq[k] += dz * dz;
+            ++sums.pairs[k];
+        }
+    }
+}
+
+}  // namespace
+
+Empirical empirical_variogram(std::span<const Sample> samples, int threads) {
+    Empirical result;
+    if (samples.size() < 2) return result;
+    const Bounds b = bounds_of(samples);
+    result.cutoff = std::hypot(b.xmax - b.xmin, b.ymax - b.ymin) / 3;
+    // Blocks of rows summed apart and then in their order: the same sums for
+    // any number of threads.
+    const size_t blocks = (samples.size() + kRowsPerBlock - 1) / kRowsPerBlock;
+    std::vector<ClassSums> sums(blocks);
+    std::atomic<size_t> next = 0;
+    auto work = [&] {
+        for (size_t block = next++; block < blocks; block = next++) {
+            add_pairs(samples, block * kRowsPerBlock,
+                      std::min(samples.size(), (block + 1) * kRowsPerBlock), result.cutoff,
+                      sums[block]);
+        }
+    };
+    const size_t helpers = std::min<size_t>(static_cast<size_t>(std::max(threads, 1)), blocks) - 1;
+    std::vector<std::thread> pool;
+    pool.reserve(helpers);
+    for (size_t t = 0; t < helpers; ++t) pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool) t.join();
+    ClassSums total;
+    for (const ClassSums& s : sums) {
+        for (int k = 0; k < kLagClasses; ++k) {
+            total.dist[k] += s.dist[k];
+            total.sq[k] += s.sq[k];
+            total.pairs[k] += s.pairs[k];
         }
     }
     for (int k = 0; k < kLagClasses; ++k) {
-        if (pairs[k] == 0) continue;
-        const auto n = static_cast<double>(pairs[k]);
-        result.lags.push_back({dist[k] / n, sq[k] / (2 * n), pairs[k]});
+        if (total.pairs[k] == 0) continue;
+        const auto n = static_cast<double>(total.pairs[k]);
+        result.lags.push_back({total.dist[k] / n, total.sq[k] / (2 * n), total.pairs[k]});
     }
     return result;
 }
@@ -151,14 +193,15 @@ Model starting_model(ModelKind kind, const Empirical& empirical, double variance
     return m;
 }
 
-VariogramResult make_variogram(std::span<const Sample> samples, const std::optional<Model>& given) {
+VariogramResult make_variogram(std::span<const Sample> samples, const std::optional<Model>& given,
+                               int threads) {
     VariogramResult result;
     if (all_values_equal(samples)) {
         result.reason = std::string(kAllEqualReason);
         return result;
     }
     Variogram v;
-    v.empirical = empirical_variogram(samples);
+    v.empirical = empirical_variogram(samples, threads);
     if (given) {
         v.model = *given;
         v.given = true;

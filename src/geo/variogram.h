@@ -64,12 +64,13 @@ inline constexpr int kLagClasses = 15;
 // The cutoff (one third of the diagonal of the samples' bounding box) and the
 // classes j = 1 … 15 of width cutoff / 15 holding the pairs at distances h
 // with (j − 1)·w < h ≤ j·w, the first also h = 0; classes without pairs are
-// left out. The samples are merged ones (merge_samples).
+// left out. The samples are merged ones (merge_samples); the pairs are
+// counted on `threads` threads, with the same result for any number.
 struct Empirical {
     double cutoff = 0;
     std::vector<Lag> lags;
 };
-Empirical empirical_variogram(std::span<const Sample> samples);
+Empirical empirical_variogram(std::span<const Sample> samples, int threads = 1);
 
 // The fixed weights N_j / γ̂_j² of the classes; a class whose semivariance
 // is 0 is weighed as if it were 1e-12 of the largest one.
@@ -114,7 +115,7 @@ struct VariogramResult {
     std::string reason;
 };
 VariogramResult make_variogram(std::span<const Sample> samples,
-                               const std::optional<Model>& given = std::nullopt);
+                               const std::optional<Model>& given = std::nullopt, int threads = 1);
 
 // The sample variance with the divisor n − 1; 0 for fewer than two samples.
 double sample_variance(std::span<const Sample> samples);

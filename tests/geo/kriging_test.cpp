@@ -150,6 +150,16 @@ TEST(Kriging, ThreadsGiveIdenticalResults) {
     const geo::PredictionGrid grid{-20, 1020, 10.4, 101, 98};
     std::vector<unsigned char> inside(static_cast<size_t>(grid.cols * grid.rows), 1);
     for (size_t i = 0; i < inside.size(); i += 7) inside[i] = 0;
+    const geo::Empirical classes = geo::empirical_variogram(samples, 1);
+    for (const int threads : {2, 5}) {
+        const geo::Empirical again = geo::empirical_variogram(samples, threads);
+        ASSERT_EQ(again.lags.size(), classes.lags.size());
+        for (size_t i = 0; i < classes.lags.size(); ++i) {
+            EXPECT_EQ(again.lags[i].gamma, classes.lags[i].gamma);
+            EXPECT_EQ(again.lags[i].dist, classes.lags[i].dist);
+            EXPECT_EQ(again.lags[i].pairs, classes.lags[i].pairs);
+        }
+    }
     std::vector<geo::Interpolator> methods;
     methods.push_back(geo::Interpolator::kriging(samples, {ModelKind::spherical, 0.2, 6, 400}));
     methods.push_back(geo::Interpolator::idw(samples));
