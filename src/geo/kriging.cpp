@@ -39,7 +39,7 @@ class Workspace {
   public:
     explicit Workspace(const Interpolator::Impl& impl)
         : impl_(impl),
-          found_(static_cast<size_t>(impl.nmax) + 1),
+          found_(std::min<size_t>(impl.nmax, impl.samples.size()) + 1),
           distances_(found_.size()),
           system_(static_cast<Eigen::Index>(std::min<size_t>(impl.nmax, impl.samples.size()))) {
         set_.reserve(found_.size());

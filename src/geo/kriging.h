@@ -64,7 +64,8 @@ class Interpolator {
     // Ordinary kriging with `model` from the `nmax` nearest samples: the
     // system Σ_j λ_j γ(x_i − x_j) + μ = γ(x_i − x₀), Σ λ_j = 1, in
     // semivariances with γ(0) = 0, so a prediction at a sample is its value;
-    // the kriging variance is Σ λ_i γ(x_i − x₀) + μ. `samples` are merged
+    // the kriging variance is Σ λ_i γ(x_i − x₀) + μ (solved through the
+    // equivalent covariance form, see kriging_system.h). `samples` are merged
     // ones (merge_samples) and at least one; nmax ≤ 0 takes the default.
     static Interpolator kriging(std::vector<Sample> samples, const Model& model,
                                 int nmax = kKrigingNeighbours);

@@ -3,8 +3,9 @@
 // leave-one-out cross-validation, threads, and the cases without a system.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
-#include <cstring>
+#include <cstdint>
 #include <random>
 #include <vector>
 
@@ -27,6 +28,10 @@ std::vector<Sample> random_samples(int n, unsigned seed, double (*field)(double,
         samples.push_back({x, y, field(x, y)});
     }
     return samples;
+}
+
+std::uint64_t bits(double v) {
+    return std::bit_cast<std::uint64_t>(v);
 }
 
 double wavy(double x, double y) {
@@ -173,8 +178,9 @@ TEST(Kriging, ThreadsGiveIdenticalResults) {
             std::vector<geo::Prediction> many(inside.size(), {-9999, 0, false});
             method.predict(grid, inside, many, threads);
             for (size_t i = 0; i < one.size(); ++i) {
-                ASSERT_EQ(std::memcmp(&one[i].value, &many[i].value, sizeof(double)), 0) << i;
-                ASSERT_EQ(std::memcmp(&one[i].variance, &many[i].variance, sizeof(double)), 0);
+                // Bit for bit, not just equal as numbers.
+                ASSERT_EQ(bits(one[i].value), bits(many[i].value)) << i;
+                ASSERT_EQ(bits(one[i].variance), bits(many[i].variance)) << i;
             }
             const geo::CrossValidation cv = method.cross_validate(threads);
             EXPECT_EQ(cv.rmse, cv1.rmse);
