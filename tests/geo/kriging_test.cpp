@@ -3,6 +3,8 @@
 // leave-one-out cross-validation, threads, and the cases without a system.
 #include <gtest/gtest.h>
 
+#include <Eigen/Dense>
+
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -73,6 +75,40 @@ TEST(Kriging, FourPointSystemSolvedByHand) {
     const geo::Prediction p = geo::Interpolator::kriging(valued, model).predict(at);
     EXPECT_NEAR(p.variance, variance, 1e-12);
     EXPECT_GT(p.variance, 0);
+}
+
+// For any configuration the prediction and variance are those of the
+// bordered semivariance system [Γ 1; 1ᵀ 0]·[λ; μ] = [γ₀; 1] solved directly.
+TEST(Kriging, SolutionOfTheSemivarianceSystem) {
+    const std::vector<Sample> samples = random_samples(12, 9, wavy);
+    const std::vector<geo::Model> models = {
+        {ModelKind::spherical, 0.5, 4, 350},
+        {ModelKind::exponential, 0, 3, 200},
+        {ModelKind::gaussian, 0.3, 5, 250},
+    };
+    const geo::Planar at{420, 610};
+    for (const geo::Model& model : models) {
+        const auto n = static_cast<Eigen::Index>(samples.size());
+        Eigen::MatrixXd a = Eigen::MatrixXd::Zero(n + 1, n + 1);
+        Eigen::VectorXd b(n + 1);
+        for (Eigen::Index i = 0; i < n; ++i) {
+            const Sample& si = samples[static_cast<size_t>(i)];
+            for (Eigen::Index j = 0; j < n; ++j) {
+                const Sample& sj = samples[static_cast<size_t>(j)];
+                a(i, j) = geo::semivariance(model, std::hypot(si.x - sj.x, si.y - sj.y));
+            }
+            a(i, n) = a(n, i) = 1;
+            b[i] = geo::semivariance(model, std::hypot(si.x - at.x, si.y - at.y));
+        }
+        b[n] = 1;
+        const Eigen::VectorXd w = a.fullPivLu().solve(b);
+        double value = 0;
+        for (Eigen::Index i = 0; i < n; ++i) value += w[i] * samples[static_cast<size_t>(i)].value;
+        const double variance = w.head(n).dot(b.head(n)) + w[n];
+        const geo::Prediction p = geo::Interpolator::kriging(samples, model).predict(at);
+        EXPECT_NEAR(p.value, value, 1e-10 * std::fabs(value)) << geo::model_name(model.kind);
+        EXPECT_NEAR(p.variance, variance, 1e-10 * variance) << geo::model_name(model.kind);
+    }
 }
 
 TEST(Kriging, PredictionAtASampleIsItsValue) {
