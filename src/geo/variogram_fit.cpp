@@ -3,7 +3,8 @@
 // stay above 0 and a sill growing with the square of the range (a field whose
 // variogram has no sill within the cutoff) is a straight valley; the nugget is
 // kept ≥ 0 by projection and left out of the step while it is at 0 and the
-// slope pushes it below.
+// slope pushes it below; the partial sill and the range likewise at floors a
+// billionth of their starting values.
 #include <Eigen/Dense>
 #include <algorithm>
 #include <array>
@@ -19,6 +20,7 @@ namespace {
 
 constexpr int kMaxIterations = 1000;
 constexpr double kRelativeTolerance = 1e-12;
+constexpr double kFloor = 1e-9;  // of the starting partial sill and range
 
 using Vec3 = Eigen::Vector3d;
 
@@ -82,7 +84,10 @@ Fit fit_model(ModelKind kind, const Empirical& empirical, double variance) {
     const std::span<const Lag> lags = empirical.lags;
     std::vector<double> roots = lag_weights(lags);
     for (double& w : roots) w = std::sqrt(w);
-    Vec3 p(std::max(start.nugget, 0.0), std::log(start.psill), std::log(start.range));
+    // A partial sill or range that shrinks towards 0 (a pure nugget effect)
+    // stops at these floors, so that both stay above 0.
+    const Vec3 lower(0, std::log(start.psill * kFloor), std::log(start.range * kFloor));
+    Vec3 p = Vec3(start.nugget, std::log(start.psill), std::log(start.range)).cwiseMax(lower);
     Residuals current = residuals(kind, p, lags, roots);
     const Fit fallback{start, wsse(start, lags), false};
     double lambda = 1e-3;
@@ -92,7 +97,7 @@ Fit fit_model(ModelKind kind, const Empirical& empirical, double variance) {
         std::array<int, 3> free{};
         int n_free = 0;
         for (int i = 0; i < 3; ++i) {
-            const bool held = i == 0 && p[0] <= 0 && current.gradient[0] > 0;
+            const bool held = p[i] <= lower[i] && current.gradient[i] > 0;
             if (!held && current.normal(i, i) > 0) free[n_free++] = i;
         }
         if (n_free == 0) {
@@ -111,7 +116,7 @@ Fit fit_model(ModelKind kind, const Empirical& empirical, double variance) {
             const Eigen::VectorXd step = a.ldlt().solve(b);
             Vec3 trial = p;
             for (int i = 0; i < n_free; ++i) trial[free[i]] += step[i];
-            trial[0] = std::max(trial[0], 0.0);
+            trial = trial.cwiseMax(lower);
             const Residuals next = residuals(kind, trial, lags, roots);
             if (std::isfinite(next.sum) && next.sum < current.sum) {
                 const double gain = current.sum - next.sum;
@@ -133,6 +138,9 @@ Fit fit_model(ModelKind kind, const Empirical& empirical, double variance) {
             }
         }
     }
+    // A partial sill at its floor leaves the range undetermined (it drifts
+    // without changing the sum): the starting range is kept.
+    if (p[1] <= lower[1]) p[2] = std::log(start.range);
     const Model model = with(kind, p);
     const bool runaway = model.range > 1e6 * std::max(empirical.cutoff, 1.0);
     if (!converged || runaway || !std::isfinite(current.sum)) return fallback;

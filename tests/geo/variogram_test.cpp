@@ -129,6 +129,25 @@ TEST(Variogram, FitRecoversTheModelOfItsClasses) {
     }
 }
 
+// Classes without spatial structure (the same semivariance at every lag):
+// a pure nugget effect, reached with the partial sill or the range at its
+// floor, both still above 0.
+TEST(Variogram, FlatClassesFitAPureNugget) {
+    geo::Empirical e;
+    e.cutoff = 1500;
+    for (int j = 1; j <= geo::kLagClasses; ++j) e.lags.push_back({j * 100.0 - 50, 3, 80});
+    for (const ModelKind kind :
+         {ModelKind::spherical, ModelKind::exponential, ModelKind::gaussian}) {
+        const geo::Fit fit = geo::fit_model(kind, e, 3.2);
+        EXPECT_TRUE(fit.converged) << geo::model_name(kind);
+        EXPECT_GT(fit.model.psill, 0);
+        EXPECT_GT(fit.model.range, 0);
+        for (const geo::Lag& lag : e.lags) {
+            EXPECT_NEAR(geo::semivariance(fit.model, lag.dist), 3, 1e-3) << geo::model_name(kind);
+        }
+    }
+}
+
 // A field with a clear trend has a variogram that grows without a sill: the
 // exponential model's range runs away, and its starting model is kept.
 TEST(Variogram, FitThatDoesNotConvergeKeepsTheStartingModel) {
