@@ -2,7 +2,10 @@
 // semivariogram's lag classes, the models, a model given as text and the fit.
 #include <gtest/gtest.h>
 
+#include <Eigen/Dense>
+
 #include <cmath>
+#include <random>
 #include <string>
 #include <variant>
 #include <vector>
@@ -126,6 +129,46 @@ TEST(Variogram, FitRecoversTheModelOfItsClasses) {
         EXPECT_NEAR(fit.model.psill, truth.psill, 1e-5 * truth.psill);
         EXPECT_NEAR(fit.model.range, truth.range, 1e-5 * truth.range);
         EXPECT_LT(fit.wsse, 1e-12);
+    }
+}
+
+// Gaussian fields simulated with a known spherical covariance (500 random
+// places in 1 km², the covariance's Cholesky factor times white noise): the
+// fit from the field's classes fits them at least as well as the true model
+// and lands near it (one realisation each: within 30 % on sill and range).
+TEST(Variogram, FitFindsTheModelOfASimulatedField) {
+    const geo::Model truth{ModelKind::spherical, 1, 4, 300};
+    const double sill = truth.nugget + truth.psill;
+    for (const unsigned seed : {1U, 2U, 3U, 4U}) {
+        std::mt19937 rng(seed);
+        std::uniform_real_distribution<double> place(0, 1000);
+        std::normal_distribution<double> white(0, 1);
+        const int n = 500;
+        std::vector<geo::Sample> samples(n);
+        for (geo::Sample& s : samples) {
+            s.x = place(rng);
+            s.y = place(rng);
+        }
+        Eigen::MatrixXd cov(n, n);
+        for (int i = 0; i < n; ++i) {
+            for (int j = 0; j < n; ++j) {
+                const double h =
+                    std::hypot(samples[i].x - samples[j].x, samples[i].y - samples[j].y);
+                cov(i, j) = sill - geo::semivariance(truth, h);
+            }
+        }
+        Eigen::VectorXd noise(n);
+        for (int i = 0; i < n; ++i) noise[i] = white(rng);
+        const Eigen::VectorXd field = Eigen::LLT<Eigen::MatrixXd>(cov).matrixL() * noise;
+        for (int i = 0; i < n; ++i) samples[i].value = 20 + field[i];
+
+        const geo::Empirical e = geo::empirical_variogram(samples);
+        const geo::Fit fit = geo::fit_model(ModelKind::spherical, e, geo::sample_variance(samples));
+        EXPECT_TRUE(fit.converged) << seed;
+        EXPECT_LE(fit.wsse, geo::wsse(truth, e.lags)) << seed;
+        EXPECT_NEAR(fit.model.nugget + fit.model.psill, sill, 0.3 * sill) << seed;
+        EXPECT_NEAR(fit.model.range, truth.range, 0.3 * truth.range) << seed;
+        EXPECT_NEAR(fit.model.nugget, truth.nugget, 0.4) << seed;
     }
 }
 
