@@ -4,6 +4,7 @@
 
 #include <Eigen/Dense>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
@@ -169,6 +170,22 @@ TEST(Variogram, FitFindsTheModelOfASimulatedField) {
         EXPECT_NEAR(fit.model.nugget + fit.model.psill, sill, 0.3 * sill) << seed;
         EXPECT_NEAR(fit.model.range, truth.range, 0.3 * truth.range) << seed;
         EXPECT_NEAR(fit.model.nugget, truth.nugget, 0.4) << seed;
+
+        // The variogram of the map is the best of the three fits; a model
+        // given instead is taken as it is, with its wsse on the same classes.
+        double least = fit.wsse;
+        for (const ModelKind kind : {ModelKind::exponential, ModelKind::gaussian}) {
+            least = std::min(least, geo::fit_model(kind, e, geo::sample_variance(samples)).wsse);
+        }
+        const geo::VariogramResult best = geo::make_variogram(samples);
+        ASSERT_TRUE(best.variogram.has_value());
+        EXPECT_EQ(best.variogram->wsse, least);
+        EXPECT_FALSE(best.variogram->given);
+        const geo::VariogramResult given = geo::make_variogram(samples, truth);
+        ASSERT_TRUE(given.variogram.has_value());
+        EXPECT_TRUE(given.variogram->given);
+        EXPECT_EQ(given.variogram->model.range, truth.range);
+        EXPECT_EQ(given.variogram->wsse, geo::wsse(truth, e.lags));
     }
 }
 
