@@ -148,9 +148,9 @@ check 1 '"boxes" has no box "框框' '"error"' - batch box.jsonl --bank "$bank"
 # Every line of a batch gets one result line: the last one without a line
 # break too, at exactly 1 MiB and beyond, after a shorter one, with "\r\n".
 mib=1048576
-for spec in "$mib::0:1" "$((mib + 1))::1:1" "$((2 * mib))::1:1" "$((2 * mib)):short:1:2" \
+for line_case in "$mib::0:1" "$((mib + 1))::1:1" "$((2 * mib))::1:1" "$((2 * mib)):short:1:2" \
             "$mib:crlf:0:1" "$((mib + 1)):crlf:1:1" "$mib:lf:0:1" "$((mib + 1)):lf:1:1"; do
-  IFS=: read -r size how want lines <<<"$spec"
+  IFS=: read -r size how want lines <<<"$line_case"
   python3 - "$size" "$how" <<'EOF' >"$work/in" || fail "line fixture"
 import sys
 size, how = int(sys.argv[1]), sys.argv[2]
