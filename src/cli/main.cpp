@@ -22,6 +22,7 @@
 #include "cli/command.h"
 #include "cli/data_commands.h"
 #include "cli/inputs.h"
+#include "cli/map.h"
 #include "cli/plot_lines.h"
 #include "cli/regional.h"
 #include "cli/summary.h"
@@ -252,7 +253,8 @@ const cli::Command kBatch{
 const cli::Command kDocument{
     .name = "document",
     .arguments = "SOURCE OUT",
-    .help = "write a text in the documents' markup (docs/manual.md, data/docs) as a .docx document\n",
+    .help =
+        "write a text in the documents' markup (docs/manual.md, data/docs) as a .docx document\n",
     .min_arguments = 2,
     .max_arguments = 2,
     .run = document_command,
@@ -293,9 +295,9 @@ const cli::Command kExport{
 };
 
 // Every command, in the order the usage lists them.
-const cli::Command* const kCommands[] = {&kFormat,        &kFormula,      &kBatch,
-                                         &cli::kRegional, &kDocument,     &kImport,
-                                         &kExport,        &cli::kSummary, &cli::kTrials};
+const cli::Command* const kCommands[] = {&kFormat,      &kFormula, &kBatch,  &cli::kRegional,
+                                         &kDocument,    &kImport,  &kExport, &cli::kSummary,
+                                         &cli::kTrials, &cli::kMap};
 
 void print_help(std::ostream& out, std::string_view help) {
     while (!help.empty()) {
