@@ -91,9 +91,9 @@ struct MapRun {
     long long fallbacks = 0;
 };
 
-// The grid's values. A tile that lies on the cells of the whole map's grid
-// (`whole`, and the tile's place in it) is predicted at the whole grid's
-// cell centres, so that its values are the whole map's bit for bit.
+// The grid's values. A tile that lies on the cells of the whole map
+// (`whole`, whole_lattice) is predicted at the whole map's cell centres, so
+// that its values are the whole map's bit for bit.
 MapRun predict_grid(const geo::Interpolator& interpolator, const geo::Grid& grid,
                     std::vector<std::int32_t> regions, const std::optional<geo::Grid>& whole,
                     int jobs) {
@@ -125,18 +125,19 @@ MapRun predict_grid(const geo::Interpolator& interpolator, const geo::Grid& grid
     return run;
 }
 
-// The whole map's grid with the cell of `tile`, when --extent cut a tile;
-// none when there is no tile or the whole grid cannot be made.
-std::optional<geo::Grid> whole_grid(const MapArguments& a, const geo::Grid& tile,
-                                    std::span<const geo::Planar> boundary,
-                                    std::span<const geo::Planar> samples) {
+// The cells of the whole map that a tile cut by --extent may lie on: the
+// corner of the map's own extent and the tile's cell, with room for any
+// tile east and south of it (a province's grid may hold more cells than one
+// run could predict, while only its corner and cell place a tile's centres).
+// None without a tile.
+std::optional<geo::Grid> whole_lattice(const MapArguments& a, const geo::Grid& tile,
+                                       std::span<const geo::Planar> boundary,
+                                       std::span<const geo::Planar> samples) {
     if (!a.extent) return std::nullopt;
     const std::optional<geo::Extent> extent = geo::map_extent(std::nullopt, boundary, samples);
-    try {
-        if (extent) return geo::make_grid(*extent, tile.cell);
-    } catch (const std::invalid_argument&) {
-    }
-    return std::nullopt;
+    if (!extent) return std::nullopt;
+    constexpr std::size_t kRoom = std::size_t{1} << 31;
+    return geo::Grid{extent->xmin, extent->ymax, tile.cell, kRoom, kRoom};
 }
 
 int map_command(const std::vector<std::string>& args) {
@@ -237,7 +238,7 @@ int map_command(const std::vector<std::string>& args) {
         interpolator, grid,
         a.boundary ? geo::township_cells(grid, boundary.townships)
                    : geo::hull_cells(grid, points, geo::median_nearest_distance(points)),
-        whole_grid(a, grid, outline, points), jobs);
+        whole_lattice(a, grid, outline, points), jobs);
 
     std::vector<std::string> names;
     for (const geo::Township& t : boundary.townships) names.push_back(t.name);
@@ -325,12 +326,12 @@ const Command kMap{
     .name = "map",
     .arguments =
         "--bank FILE --nutrient 有效磷 [--where 县=莒南县] [--method kriging|idw] [--nmax N] "
-        "[--variogram sph:N,S,R] [--cell M] [--boundary FILE] [--extent XMIN,YMIN,XMAX,YMAX] "
-        "[--png FILE] [--geotiff FILE] [--predict POINTS.csv] [--jobs N] [--grades FILE]",
+        "[--variogram MODEL:N,S,R] [--cell M] [--boundary FILE] [--extent XMIN,YMIN,XMAX,YMAX] "
+        "[--png F] [--geotiff F] [--predict POINTS.csv] [--jobs N] [--grades FILE]",
     .help =
-        "print the nutrient map of the records with coordinates and a value as\n"
-        "JSON: the samples (one per place), the transverse Mercator it is drawn\n"
-        "in, the variogram (fitted, or --variogram sph|exp|gau:NUGGET,PSILL,RANGE),\n"
+        "print as JSON the nutrient map of the records with coordinates and a\n"
+        "value above 0: the samples (one per place), the transverse Mercator it\n"
+        "is drawn in, the variogram (fitted, or --variogram sph|exp|gau:NUGGET,PSILL,RANGE),\n"
         "the leave-one-out cross-validation, the grid and each grade's area;\n"
         "ordinary kriging from the --nmax nearest samples (16), or --method idw\n"
         "(12); the cells outside --boundary (GeoJSON, Shapefile, GeoPackage) or\n"
