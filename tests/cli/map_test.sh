@@ -90,6 +90,7 @@ done <<EOF_CASES
 2|--variogram|--bank $bank --variogram cir:1,20,5000
 2|--method|--bank $bank --method spline
 2|--extent|--bank $bank --extent 1,2,1,3
+2|格网太大|--bank $bank --cell 1
 2|the first line|--bank $bank --predict $bank
 EOF_CASES
 
