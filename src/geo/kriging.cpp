@@ -158,13 +158,15 @@ Prediction Interpolator::predict(Planar point) const {
 }
 
 long long Interpolator::predict(std::span<const Planar> points, std::span<Prediction> out,
-                                int threads) const {
+                                int threads, PredictControl control) const {
     std::atomic<long long> fallbacks = 0;
     in_parts(*impl_, points.size(), threads, [&](Workspace& ws, size_t first, size_t last) {
         long long count = 0;
         for (size_t i = first; i < last; ++i) {
+            if (control.cancel && control.cancel->load(std::memory_order_relaxed)) break;
             out[i] = ws.predict(points[i].x, points[i].y, -1);
             count += out[i].fallback ? 1 : 0;
+            if (control.done) control.done->fetch_add(1, std::memory_order_relaxed);
         }
         fallbacks += count;
     });
@@ -172,7 +174,8 @@ long long Interpolator::predict(std::span<const Planar> points, std::span<Predic
 }
 
 long long Interpolator::predict(const PredictionGrid& grid, std::span<const unsigned char> inside,
-                                std::span<Prediction> out, int threads) const {
+                                std::span<Prediction> out, int threads,
+                                PredictControl control) const {
     const auto cols = static_cast<size_t>(std::max(grid.cols, 0));
     const auto rows = static_cast<size_t>(std::max(grid.rows, 0));
     std::atomic<long long> fallbacks = 0;
@@ -181,6 +184,7 @@ long long Interpolator::predict(const PredictionGrid& grid, std::span<const unsi
     in_parts(*impl_, rows, threads, [&](Workspace& ws, size_t first, size_t last) {
         long long count = 0;
         for (size_t r = first; r < last; ++r) {
+            if (control.cancel && control.cancel->load(std::memory_order_relaxed)) break;
             const double y = grid.ymax - (static_cast<double>(r) + 0.5) * grid.cell;
             for (size_t c = 0; c < cols; ++c) {
                 const size_t at = r * cols + c;
@@ -189,6 +193,7 @@ long long Interpolator::predict(const PredictionGrid& grid, std::span<const unsi
                 out[at] = ws.predict(x, y, -1);
                 count += out[at].fallback ? 1 : 0;
             }
+            if (control.done) control.done->fetch_add(1, std::memory_order_relaxed);
         }
         fallbacks += count;
     });

@@ -4,6 +4,8 @@
 // grid's cells on several threads, and their leave-one-out cross-validation.
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -55,6 +57,14 @@ struct CrossValidation {
     long long fallbacks = 0;
 };
 
+// How a long prediction is followed and stopped: `done`, when given, counts
+// the points (or the grid's rows) finished; when `cancel` turns true the
+// threads stop at their next point (or row), leaving the rest as it was.
+struct PredictControl {
+    std::atomic<std::size_t>* done = nullptr;
+    const std::atomic<bool>* cancel = nullptr;
+};
+
 // What the user is told when some kriging systems were singular.
 inline constexpr std::string_view kSingularNote =
     "部分位置的克里格方程组奇异，这些位置改用反距离加权";
@@ -88,13 +98,14 @@ class Interpolator {
     // Many points on `threads` threads (at least 1); `out` has one element per
     // point. The results are the same for any number of threads. Returns the
     // number of fallbacks.
-    long long predict(std::span<const Planar> points, std::span<Prediction> out,
-                      int threads = 1) const;
+    long long predict(std::span<const Planar> points, std::span<Prediction> out, int threads = 1,
+                      PredictControl control = {}) const;
     // A grid's cells (`out` has cols × rows elements, row by row from the
     // north), those whose element of `inside` is 0 left as they are (an empty
     // `inside`: every cell). The same for any number of threads.
     long long predict(const PredictionGrid& grid, std::span<const unsigned char> inside,
-                      std::span<Prediction> out, int threads = 1) const;
+                      std::span<Prediction> out, int threads = 1,
+                      PredictControl control = {}) const;
     // Leave-one-out cross-validation; n = 0 with fewer than two samples.
     CrossValidation cross_validate(int threads = 1) const;
 
