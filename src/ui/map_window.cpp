@@ -5,6 +5,7 @@
 #include <exception>
 
 #include <QBuffer>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,6 +21,7 @@
 #include "report/grade_chart.h"
 #include "ui/field_text.h"
 #include "ui/map_canvas.h"
+#include "ui/map_layer.h"
 #include "ui/opening.h"
 
 namespace ui {
@@ -135,9 +137,11 @@ void MapWindow::build() {
     button("刷新", [this] { refresh(); });
     tools->addStretch(1);
     layout->addLayout(tools);
+    build_layer_tools(layout);
 
     canvas_ = new MapCanvas(this);
     layout->addWidget(canvas_, 1);
+    layout->addWidget(layer_status_);
     count_ = new QLabel(this);
     layout->addWidget(count_);
     hover_ = new QLabel(this);
@@ -176,6 +180,7 @@ void MapWindow::refresh() {
     if (!same) project();
     colour();
     mark_current();
+    refresh_layer(!same);
 }
 
 void MapWindow::project() {
@@ -313,8 +318,10 @@ bool MapWindow::load_boundaries(const fs::path& file) {
         return false;
     }
     boundaries_ = std::move(layer);
+    boundary_file_ = file;
     project_boundaries();
     if (plots_.positions.empty()) canvas_->show_all();
+    if (layer_box_->isChecked()) start_layer();  // the map's clip follows the boundary
     return true;
 }
 
