@@ -250,9 +250,10 @@ void MapWindow::colour() {
         legend.push_back({kUnknownColour, colouring_now_.unknown_name + "（" +
                                               std::to_string(colouring_now_.unknown) + "）"});
     canvas_->set_classes(colouring_now_.class_of, colours, colouring_now_.title, std::move(legend));
-    const std::string what = chosen == kRegionalItem ? "区域配方分布图"
-                             : scale != scales.end() ? "土壤" + chosen + "分级图"
-                                                     : "地块分布图";
+    const std::string what = layer_run_                ? "土壤" + layer_name_ + "分布图"
+                             : chosen == kRegionalItem ? "区域配方分布图"
+                             : scale != scales.end()   ? "土壤" + chosen + "分级图"
+                                                       : "地块分布图";
     canvas_->set_title(
         records::common_place(bank, plots_) + what,
         meridian_ ? "CGCS2000 高斯-克吕格投影 3度带 中央经线 " + std::to_string(*meridian_) + "°E"

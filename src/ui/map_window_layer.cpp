@@ -124,9 +124,11 @@ void MapWindow::start_layer() {
         job_->cancel();
         retired_.push_back(std::move(job_));
     }
+    const bool had = layer_run_.has_value();
     layer_run_.reset();
     layer_samples_ = {};
     canvas_->set_layer({}, {}, {});
+    if (had) colour();  // the title
     export_tif_->setEnabled(false);
     progress_->setVisible(false);
     cancel_->setVisible(false);
@@ -221,6 +223,7 @@ void MapWindow::layer_done(records::NutrientMapRun run) {
     layer_status_->setText(q(line));
     layer_run_ = std::move(run);
     place_layer();
+    colour();  // the title
 }
 
 // The layer's cells in the canvas' plane, drawn under the plots.
