@@ -64,13 +64,14 @@ class MapLayerTest : public testing_support::MainWindowFixture {
                 r["钾"] = 250;  // 一级 everywhere: the plots' colour when coloured by 钾
                 list.push_back(r);
             }
-        for (int k = 0; far_west && k < 24; ++k) {
-            Json r = model;
-            r["经度"] = 112.2 + 0.01 * (k % 6);
-            r["纬度"] = 35.40 + 0.01 * (k / 6);
-            r["磷"] = "";
-            list.push_back(r);
-        }
+        for (int i = 0; far_west && i < 6; ++i)
+            for (int j = 0; j < 4; ++j) {
+                Json r = model;
+                r["经度"] = 112.2 + 0.01 * i;
+                r["纬度"] = 35.40 + 0.01 * j;
+                r["磷"] = "";
+                list.push_back(r);
+            }
         for (std::size_t i = 0; i < 24; ++i) samples.push_back(i);
     }
     void open_map() {
