@@ -19,6 +19,7 @@
 #include "report/chart_png.h"
 #include "report/fonts.h"
 #include "report/grade_chart.h"
+#include "report/map_font.h"
 
 namespace report {
 
@@ -34,13 +35,6 @@ constexpr int kMapHeight = 1800;
 constexpr int kArrowHeight = 150;
 constexpr int kLegendPitch = 58;
 constexpr int kScaleBarHeight = 110;
-
-QFont map_font(int pixels, bool bold = false) {
-    QFont font(QStringLiteral("黑体"));
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
-}
 
 QString text(const std::string& s) {
     return QString::fromStdString(s);

@@ -118,6 +118,15 @@ std::optional<std::string> QtDialogs::choose_open_file(const std::string& title,
     return file.toStdString();
 }
 
+std::optional<std::string> QtDialogs::choose_save_file(const std::string& title,
+                                                       const std::string& suggested,
+                                                       const std::string& filter) {
+    QString file = QFileDialog::getSaveFileName(QApplication::activeWindow(), q(title),
+                                                q(suggested), q(filter));
+    if (file.isEmpty()) return std::nullopt;
+    return file.toStdString();
+}
+
 std::optional<std::vector<std::string>> QtDialogs::fill_in(const std::string& title,
                                                            const std::string& text,
                                                            const std::vector<Field>& fields) {
@@ -250,6 +259,16 @@ std::optional<std::string> ScriptedDialogs::choose_open_file(const std::string& 
                                                              const std::string& start_folder,
                                                              const std::string& /*filter*/) {
     shown.push_back({"file", title, start_folder, ""});
+    if (files.empty()) return std::nullopt;
+    auto file = files.front();
+    files.pop_front();
+    return file;
+}
+
+std::optional<std::string> ScriptedDialogs::choose_save_file(const std::string& title,
+                                                             const std::string& suggested,
+                                                             const std::string& /*filter*/) {
+    shown.push_back({"save", title, suggested, ""});
     if (files.empty()) return std::nullopt;
     auto file = files.front();
     files.pop_front();

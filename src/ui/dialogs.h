@@ -48,6 +48,11 @@ class Dialogs {
     virtual std::optional<std::string> choose_open_file(const std::string& title,
                                                         const std::string& start_folder,
                                                         const std::string& filter) = 0;
+    // A file to write, the chooser starting at `suggested` (a folder and a
+    // file name); no value when the user cancels.
+    virtual std::optional<std::string> choose_save_file(const std::string& title,
+                                                        const std::string& suggested,
+                                                        const std::string& filter) = 0;
     // A small form: `text` above a text field for each of `fields` (its
     // label and the text it starts with). The texts as the user left them,
     // no value when the user cancels.
@@ -94,6 +99,9 @@ class QtDialogs final : public Dialogs {
     std::optional<std::string> choose_open_file(const std::string& title,
                                                 const std::string& start_folder,
                                                 const std::string& filter) override;
+    std::optional<std::string> choose_save_file(const std::string& title,
+                                                const std::string& suggested,
+                                                const std::string& filter) override;
     std::optional<std::vector<std::string>> fill_in(const std::string& title,
                                                     const std::string& text,
                                                     const std::vector<Field>& fields) override;
@@ -122,7 +130,8 @@ class ScriptedDialogs final : public Dialogs {
   public:
     struct Shown {
         // "information", "warning", "error", "question", "choice", "folder", "file",
-        // "form", "window" (with the window's title)
+        // "save" (its text the suggested file), "form", "window" (with the
+        // window's title)
         std::string kind;
         std::string title;
         std::string text;
@@ -132,7 +141,7 @@ class ScriptedDialogs final : public Dialogs {
     std::deque<bool> answers;                        // questions; empty -> no
     std::deque<std::optional<int>> choices;          // choices; empty -> cancel
     std::deque<std::optional<std::string>> folders;  // folder choosers; empty -> cancel
-    std::deque<std::optional<std::string>> files;    // file choosers; empty -> cancel
+    std::deque<std::optional<std::string>> files;    // file choosers (open, save); empty -> cancel
     // Forms ("form"): the texts entered; empty -> cancel.
     std::deque<std::optional<std::vector<std::string>>> forms;
     // The fields of each form shown, with the texts they started with.
@@ -160,6 +169,9 @@ class ScriptedDialogs final : public Dialogs {
                                              const std::string& start_folder) override;
     std::optional<std::string> choose_open_file(const std::string& title,
                                                 const std::string& start_folder,
+                                                const std::string& filter) override;
+    std::optional<std::string> choose_save_file(const std::string& title,
+                                                const std::string& suggested,
                                                 const std::string& filter) override;
     std::optional<std::vector<std::string>> fill_in(const std::string& title,
                                                     const std::string& text,

@@ -9,11 +9,14 @@
 #include <QPainter>
 #include <QWheelEvent>
 
+#include "report/map_font.h"
 #include "ui/field_text.h"
 
 namespace ui {
 
 namespace {
+
+using report::map_font;
 
 constexpr int kMargin = 24;  // pixels kept free around the plots when they are fitted
 constexpr double kWheelStep = 1.25;
@@ -29,13 +32,6 @@ QImage sprite(unsigned colour, int radius) {
     p.setBrush(QColor(static_cast<QRgb>(colour)));
     p.drawEllipse(QRectF(0.5, 0.5, side - 1, side - 1));
     return image;
-}
-
-QFont map_font(int pixels, bool bold = false) {
-    QFont font(QStringLiteral("黑体"));
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
 }
 
 // The plane's transform onto the canvas.
@@ -114,6 +110,13 @@ void MapCanvas::set_areas(std::vector<MapArea> areas) {
     update();
 }
 
+void MapCanvas::set_layer(QImage cells, QRectF extent, std::string note) {
+    layer_ = std::move(cells);
+    layer_extent_ = extent;
+    layer_note_ = layer_.isNull() ? std::string() : std::move(note);
+    update();
+}
+
 void MapCanvas::set_title(const std::string& title, const std::string& note) {
     title_image_ = title.empty() ? QImage() : halo_image(q(title), map_font(18, true));
     note_image_ = note.empty() ? QImage() : halo_image(q(note), map_font(11));
@@ -168,7 +171,7 @@ QImage MapCanvas::image() const {
 
 void MapCanvas::render(QPainter& painter) const {
     painter.fillRect(QRect(0, 0, view_.width, view_.height), QColor(0xF7, 0xF6, 0xF0));
-    draw_areas(painter);
+    draw_areas_and_layer(painter);
     draw_points(painter);
     draw_labels(painter);
     draw_north_arrow(painter);
@@ -177,23 +180,51 @@ void MapCanvas::render(QPainter& painter) const {
     draw_title(painter);
 }
 
-// Filled without antialiasing (the areas tile the plane, their edges are
-// drawn over), outlined with antialiased hairlines: a tenth of the time of
-// antialiased fills.
-void MapCanvas::draw_areas(QPainter& painter) const {
-    if (areas_.empty()) return;
+// The areas on the canvas, in the canvas' pixels.
+std::vector<QPainterPath> MapCanvas::shown_areas() const {
+    std::vector<QPainterPath> shown;
+    if (areas_.empty()) return shown;
     const geo::Planar a = view_.to_plane({0, 0});
     const geo::Planar b =
         view_.to_plane({static_cast<double>(view_.width), static_cast<double>(view_.height)});
     const QRectF seen(QPointF(a.x, b.y), QPointF(b.x, a.y));
     const QTransform to_screen = plane_transform(view_);
-    std::vector<QPainterPath> shown;
     for (const MapArea& area : areas_)
         if (area.extent.intersects(seen)) shown.push_back(to_screen.map(area.path));
+    return shown;
+}
+
+// The cells lie on the plane, north up: the image's top row is the
+// extent's north edge. Drawn without smoothing, so that cells stay cells.
+void MapCanvas::draw_layer(QPainter& painter) const {
+    if (layer_.isNull()) return;
+    const map::ScreenPoint nw = view_.to_screen({layer_extent_.left(), layer_extent_.bottom()});
+    const map::ScreenPoint se = view_.to_screen({layer_extent_.right(), layer_extent_.top()});
+    const QRectF target(QPointF(nw.x, nw.y), QPointF(se.x, se.y));
+    const QRectF canvas(0, 0, view_.width, view_.height);
+    const QRectF seen = target.intersected(canvas);
+    if (seen.isEmpty()) return;
+    // Only the part of the image on the canvas, so that a close view does
+    // not scale the whole raster.
+    const double kx = layer_.width() / target.width(), ky = layer_.height() / target.height();
+    const QRectF source((seen.left() - target.left()) * kx, (seen.top() - target.top()) * ky,
+                        seen.width() * kx, seen.height() * ky);
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(seen, layer_, source);
+    painter.restore();
+}
+
+// Filled without antialiasing (the areas tile the plane, their edges are
+// drawn over), outlined with antialiased hairlines: a tenth of the time of
+// antialiased fills. A nutrient map lies between the fill and the outlines.
+void MapCanvas::draw_areas_and_layer(QPainter& painter) const {
+    const std::vector<QPainterPath> shown = shown_areas();
     painter.save();
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(0xEC, 0xEF, 0xE4));
     for (const QPainterPath& path : shown) painter.drawPath(path);
+    draw_layer(painter);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(QColor(110, 110, 110), 1));
     painter.setBrush(Qt::NoBrush);
@@ -279,7 +310,7 @@ void MapCanvas::draw_scale_bar(QPainter& painter) const {
 }
 
 void MapCanvas::draw_legend(QPainter& painter) const {
-    if (legend_.empty() && legend_title_.empty()) return;
+    if (legend_.empty() && legend_title_.empty() && layer_note_.empty()) return;
     painter.save();
     const QFont title_font = map_font(13, true);
     const QFont row_font = map_font(12);
@@ -287,8 +318,10 @@ void MapCanvas::draw_legend(QPainter& painter) const {
     int width = tm.horizontalAdvance(q(legend_title_));
     for (const LegendRow& row : legend_)
         width = std::max(width, 18 + rm.horizontalAdvance(q(row.text)));
+    width = std::max(width, rm.horizontalAdvance(q(layer_note_)));
     const int pitch = std::max(rm.height(), 14) + 3;
-    const int height = tm.height() + 6 + pitch * static_cast<int>(legend_.size()) + 8;
+    const int note = layer_note_.empty() ? 0 : pitch + 4;
+    const int height = tm.height() + 6 + pitch * static_cast<int>(legend_.size()) + note + 8;
     const QRect box(view_.width - width - 28, 8, width + 20, height);
     painter.setPen(QPen(QColor(160, 160, 160), 1));
     painter.setBrush(QColor(255, 255, 255, 225));
@@ -307,6 +340,9 @@ void MapCanvas::draw_legend(QPainter& painter) const {
                          q(row.text));
         y += pitch;
     }
+    if (!layer_note_.empty())
+        painter.drawText(QRect(box.left() + 10, y + 4, width, pitch),
+                         Qt::AlignLeft | Qt::AlignVCenter, q(layer_note_));
     painter.restore();
 }
 

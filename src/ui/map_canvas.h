@@ -1,6 +1,7 @@
 // The canvas of the map of plots: the plots as points coloured by class,
-// the boundary layer with its names, a north arrow, the scale bar and the
-// legend, drawn with QPainter from the projected points it keeps. The wheel
+// the boundary layer with its names, a nutrient map's cells under the
+// points, a north arrow, the scale bar and the legend, drawn with QPainter
+// from the projected points it keeps. The wheel
 // zooms at the mouse (two fingers at their centre), a drag pans, a click (a
 // tap) chooses the plot under the mouse and hovering names it.
 #pragma once
@@ -48,6 +49,12 @@ class MapCanvas final : public QWidget {
     void set_classes(std::vector<std::uint16_t> classes, const std::vector<unsigned>& colours,
                      std::string legend_title, std::vector<LegendRow> legend);
     void set_areas(std::vector<MapArea> areas);
+    // A raster drawn under the points and over the areas' fill: `cells` (one
+    // pixel a cell, transparent where there is none) covering `extent` of
+    // the plane; a null image for none. `note` is a line under the legend
+    // (the cross-validation).
+    void set_layer(QImage cells, QRectF extent, std::string note);
+    bool has_layer() const { return !layer_.isNull(); }
     // The map's title, at the top, and a note in a bottom corner (the
     // projection).
     void set_title(const std::string& title, const std::string& note);
@@ -89,7 +96,9 @@ class MapCanvas final : public QWidget {
     void leaveEvent(QEvent* event) override;
 
   private:
-    void draw_areas(QPainter& painter) const;
+    std::vector<QPainterPath> shown_areas() const;
+    void draw_areas_and_layer(QPainter& painter) const;
+    void draw_layer(QPainter& painter) const;
     void draw_points(QPainter& painter) const;
     void draw_labels(QPainter& painter) const;
     void draw_north_arrow(QPainter& painter) const;
@@ -106,6 +115,9 @@ class MapCanvas final : public QWidget {
     std::vector<LegendRow> legend_;
     std::vector<MapArea> areas_;
     std::vector<QImage> labels_;  // per area, its name with the halo
+    QImage layer_;
+    QRectF layer_extent_;  // in the plane: x east, y north (top() is the south edge)
+    std::string layer_note_;
     QImage title_image_, note_image_;
     std::optional<std::size_t> current_;
     map::View view_;

@@ -5,6 +5,7 @@
 #include <exception>
 
 #include <QBuffer>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,6 +21,7 @@
 #include "report/grade_chart.h"
 #include "ui/field_text.h"
 #include "ui/map_canvas.h"
+#include "ui/map_layer.h"
 #include "ui/opening.h"
 
 namespace ui {
@@ -135,9 +137,11 @@ void MapWindow::build() {
     button("刷新", [this] { refresh(); });
     tools->addStretch(1);
     layout->addLayout(tools);
+    build_layer_tools(layout);
 
     canvas_ = new MapCanvas(this);
     layout->addWidget(canvas_, 1);
+    layout->addWidget(layer_status_);
     count_ = new QLabel(this);
     layout->addWidget(count_);
     hover_ = new QLabel(this);
@@ -176,6 +180,7 @@ void MapWindow::refresh() {
     if (!same) project();
     colour();
     mark_current();
+    refresh_layer(!same);
 }
 
 void MapWindow::project() {
@@ -245,9 +250,10 @@ void MapWindow::colour() {
         legend.push_back({kUnknownColour, colouring_now_.unknown_name + "（" +
                                               std::to_string(colouring_now_.unknown) + "）"});
     canvas_->set_classes(colouring_now_.class_of, colours, colouring_now_.title, std::move(legend));
-    const std::string what = chosen == kRegionalItem ? "区域配方分布图"
-                             : scale != scales.end() ? "土壤" + chosen + "分级图"
-                                                     : "地块分布图";
+    const std::string what = layer_run_                ? "土壤" + layer_name_ + "分布图"
+                             : chosen == kRegionalItem ? "区域配方分布图"
+                             : scale != scales.end()   ? "土壤" + chosen + "分级图"
+                                                       : "地块分布图";
     canvas_->set_title(
         records::common_place(bank, plots_) + what,
         meridian_ ? "CGCS2000 高斯-克吕格投影 3度带 中央经线 " + std::to_string(*meridian_) + "°E"
@@ -313,8 +319,10 @@ bool MapWindow::load_boundaries(const fs::path& file) {
         return false;
     }
     boundaries_ = std::move(layer);
+    boundary_file_ = file;
     project_boundaries();
     if (plots_.positions.empty()) canvas_->show_all();
+    if (layer_box_->isChecked()) start_layer();  // the map's clip follows the boundary
     return true;
 }
 
