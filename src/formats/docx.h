@@ -138,13 +138,16 @@ struct Picture {
 // the title above it likewise. Bars, one series per entry of the legend,
 // and lines over them on the same axes; each series has one value per
 // category (none: nothing there) and, when `labels` is given, the text shown
-// at each point ("": none) instead of its value.
+// at each point ("": none) instead of its value, after the bar's end.
 struct ChartSeries {
     std::string name;
     std::vector<std::optional<double>> values;
     std::string colour;  // "D33A2C": six hex digits, RGB
     std::vector<std::string> labels;
     std::string label_colour = "000000";
+    // Labels in the middle of their bars rather than after their ends (those
+    // of stacked bars always are).
+    bool labels_centred = false;
 };
 
 enum class Grouping { clustered, stacked, percent_stacked };

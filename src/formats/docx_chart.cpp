@@ -102,6 +102,8 @@ void series_labels(pugi::xml_node ser, const Chart& chart, const ChartSeries& se
     if (series.labels.empty()) return;
     auto labels = ser.append_child("c:dLbls");
     for (std::size_t i = 0; i < series.labels.size(); ++i) {
+        // A point without a value has no label to leave out.
+        if (i >= series.values.size() || !series.values[i]) continue;
         auto label = labels.append_child("c:dLbl");
         child_num(label, "c:idx", static_cast<long long>(i));
         if (series.labels[i].empty()) {
@@ -113,9 +115,8 @@ void series_labels(pugi::xml_node ser, const Chart& chart, const ChartSeries& se
         rich.append_child("a:lstStyle");
         auto run = rich.append_child("a:p").append_child("a:r");
         auto props = run.append_child("a:rPr");
-        props.append_attribute("lang") = "zh-CN";
         props.append_attribute("sz") = std::lround(chart.font_pt * 100);
-        solid_fill(props, series.label_colour);
+        if (series.label_colour != "000000") solid_fill(props, series.label_colour);
         props.append_child("a:latin").append_attribute("typeface") = chart.font.c_str();
         props.append_child("a:ea").append_attribute("typeface") = chart.font.c_str();
         run.append_child("a:t").text().set(xml_safe(series.labels[i]).c_str());
@@ -170,10 +171,10 @@ void bar_chart(pugi::xml_node plot, const Chart& chart) {
     child_val(bars, "c:barDir", chart.horizontal ? "bar" : "col");
     child_val(bars, "c:grouping", grouping_value(chart.grouping));
     child_num(bars, "c:varyColors", 0);
-    // Labels inside stacked bars, after the end of the others.
-    const char* position = chart.grouping == Grouping::clustered ? "outEnd" : "ctr";
     for (std::size_t n = 0; n < chart.bars.size(); ++n) {
         const ChartSeries& series = chart.bars[n];
+        const bool centred = series.labels_centred || chart.grouping != Grouping::clustered;
+        const char* position = centred ? "ctr" : "outEnd";
         auto ser = series_start(bars, series, n);
         solid_fill(ser.append_child("c:spPr"), series.colour);
         child_num(ser, "c:invertIfNegative", 0);

@@ -43,6 +43,9 @@ formats::docx::Chart soil_chart(const calc::SoilStatus& status) {
         out.labels.emplace_back();
         critical.values.emplace_back(1.0);
     }
+    // The short bars end at most at the critical line: their values go in
+    // their middle, clear of it.
+    shorter.labels_centred = true;
     chart.bars = {std::move(shorter), std::move(enough)};
     chart.lines = {std::move(critical)};
     chart.grouping = formats::docx::Grouping::clustered;

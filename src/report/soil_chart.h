@@ -26,8 +26,8 @@ inline constexpr const char* kCriticalName = "临界值";
 // The chart the text width wide: the nutrients with their units as
 // categories ("水解性氮\n㎎/㎏"); the shares as two series of bars, the short
 // ones and the others (a nutrient has a value in one of them), each
-// labelled with its value ("72.0"); the critical value as a line of 1
-// (100 %) at every nutrient.
+// labelled with its value ("72.0"), in the middle of a short bar and above
+// the others; the critical value as a line of 1 (100 %) at every nutrient.
 formats::docx::Chart soil_chart(const calc::SoilStatus& status);
 
 // The section "土壤养分状况": heading, the chart and the line with pH and

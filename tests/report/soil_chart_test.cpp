@@ -33,13 +33,16 @@ std::map<int, double> cached(pugi::xml_node ser) {
     return values;
 }
 
-// What a reader of the chart part sees of each point's label: its text, or
-// "" for a label left out.
-std::vector<std::string> labels(pugi::xml_node ser) {
-    std::vector<std::string> texts;
+// What a reader of the chart part sees of the points' labels, by index:
+// their text and where they stand ("ctr": in the middle of the bar).
+std::map<int, std::string> labels(pugi::xml_node ser) {
+    std::map<int, std::string> texts;
     for (auto label : ser.child("c:dLbls").children("c:dLbl"))
-        texts.push_back(
-            label.child("c:delete") ? "" : label.select_node(".//a:t").node().text().as_string());
+        texts[label.child("c:idx").attribute("val").as_int()] =
+            label.child("c:delete")
+                ? "deleted"
+                : std::string(label.select_node(".//a:t").node().text().as_string()) + " " +
+                      attr(label.child("c:dLblPos"), "val");
     return texts;
 }
 
@@ -106,11 +109,14 @@ TEST(SoilChart, TheReportHoldsANativeChartOfTheSharesAndTheCriticalLine) {
         const char* name;
         const char* colour;
         std::map<int, double> values;
-        std::vector<std::string> labels;
+        std::map<int, std::string> labels;
     };
     const Series expected[] = {
-        {"不高于临界值", "D33A2C", {{0, 0.5}, {1, 1.0}}, {"45.0", "10.0", "", ""}},
-        {"高于临界值", "3C9A48", {{2, 120.0 / 90}, {3, 50 / 4.5}}, {"", "", "120.0", "50.0"}}};
+        {"不高于临界值", "D33A2C", {{0, 0.5}, {1, 1.0}}, {{0, "45.0 ctr"}, {1, "10.0 ctr"}}},
+        {"高于临界值",
+         "3C9A48",
+         {{2, 120.0 / 90}, {3, 50 / 4.5}},
+         {{2, "120.0 outEnd"}, {3, "50.0 outEnd"}}}};
     auto series = bars.children("c:ser").begin();
     for (const Series& s : expected) {
         SCOPED_TRACE(s.name);
