@@ -1,7 +1,8 @@
 // A writer of word-processing documents in the Office Open XML package form
-// (".docx"): paragraphs of formatted runs, tables, pictures, one header and
-// one footer, on an A4 page or one of another size. The package carries its own style definitions,
-// so the document looks the same in every program that opens it.
+// (".docx"): paragraphs of formatted runs, tables, pictures, charts, one
+// header and one footer, on an A4 page or one of another size. The package
+// carries its own style definitions, so the document looks the same in
+// every program that opens it.
 #pragma once
 
 #include <functional>
