@@ -117,15 +117,15 @@ calc::FormulaOutcome first_outcome(Json& bank) {
     return calc::施肥配方(std::get<calc::FormulaInput>(read), bank);
 }
 
-// The blocks of the soil section (the chart's picture and the line under
-// it) of the report on `result`, and the index they take in its body.
+// The blocks of the soil section (the chart and the line under it) of the
+// report on `result`, and the index they take in its body.
 std::vector<formats::docx::Block> soil_blocks(const calc::FormulaResult& result,
                                               const report::ReportStamp& stamp, size_t& at) {
     report::ReportInput input = report::report_input(result);
     formats::docx::Document document = report::report_document(input, stamp);
     std::vector<formats::docx::Block> blocks;
     for (size_t i = 0; i < document.body.size(); ++i) {
-        if (!std::holds_alternative<formats::docx::Picture>(document.body[i])) continue;
+        if (!std::holds_alternative<formats::docx::Chart>(document.body[i])) continue;
         at = i;
         blocks.push_back(document.body[i]);
         if (i + 1 < document.body.size())
@@ -136,11 +136,11 @@ std::vector<formats::docx::Block> soil_blocks(const calc::FormulaResult& result,
 }
 
 // One report's .docx bytes, built on one thread from the formula's result:
-// the document and its package. "chart:1" draws the soil chart and encodes
-// it as PNG for every report, as the batch does; "chart:2" draws it once
-// beforehand and puts that picture into every report, as
-// bench/report_python_docx.py --chart does (python-docx cannot draw);
-// "chart:0" leaves the soil section out.
+// the document and its package. "chart:1" makes the soil chart (its values
+// and its chart part) for every report, as the batch does; "chart:2" makes
+// its values once beforehand and puts them into every report, as
+// bench/report_python_docx.py --chart puts one ready picture (python-docx
+// cannot draw); "chart:0" leaves the soil section out.
 void BM_ReportBytes(benchmark::State& state) {
     Json bank = seed_bank();
     calc::FormulaOutcome outcome = first_outcome(bank);
@@ -170,17 +170,19 @@ void BM_ReportBytes(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(size);
 }
 
-// The soil chart alone: drawn and encoded as PNG.
+// The soil chart alone: its values, and a document of nothing else packaged
+// (the chart part, its relationship and content type, the fixed parts).
 void BM_SoilChart(benchmark::State& state) {
     Json bank = seed_bank();
     calc::FormulaOutcome outcome = first_outcome(bank);
     if (outcome.stopped()) return state.SkipWithError(outcome.stop().text.c_str());
     std::size_t size = 0;
     for (auto _ : state) {
-        formats::docx::Picture picture = report::soil_chart_picture(outcome.result().土壤状况);
-        size = picture.png.size();
+        formats::docx::Document document;
+        document.body.emplace_back(report::soil_chart(outcome.result().土壤状况));
+        size = formats::docx::package(document).size();
     }
-    state.counters["png bytes"] = static_cast<double>(size);
+    state.counters["bytes"] = static_cast<double>(size);
 }
 
 // One report as the batch makes it: built with its chart and written

@@ -13,11 +13,12 @@ memory (a BytesIO), and built and saved to a file in OUT_DIR. With --files
 only the second (to set the whole process beside `ardavel-cli batch
 --docx-dir` on the same plots).
 
-The program draws each plot's soil chart; python-docx cannot draw, so with
---chart every report shows that PNG (for example one the program drew:
-`unzip -p REPORT.docx word/media/picture1.png > chart.png`) under the
-heading "土壤养分状况", followed by the line of pH and organic matter taken
-from the soil of the same line of --plots (the batch's input).
+The program gives each plot's report its soil chart as a native chart;
+python-docx cannot make one, so with --chart every report shows that ready
+PNG (bench/report_vs_python_docx.sh makes one of the size of the program's
+former picture) under the heading "土壤养分状况", followed by the line of pH
+and organic matter taken from the soil of the same line of --plots (the
+batch's input).
 """
 import io
 import json

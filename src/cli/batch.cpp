@@ -1,5 +1,4 @@
 #include "cli/batch.h"
-#include "cli/charts.h"
 #include "cli/command.h"
 #include "cli/inputs.h"
 #include "cli/plot_lines.h"
@@ -109,10 +108,8 @@ int batch_command(const std::vector<std::string>& args) {
 
     report::BatchOptions options;
     options.jobs = a.jobs;
-    std::optional<ChartDrawing> charts;  // the reports' soil charts
-    const store::AppState names;         // the program's name and version
+    const store::AppState names;  // the program's name and version
     if (a.docx_dir) {
-        charts.emplace();
         if (!make_folder(*a.docx_dir)) return 1;
         tidy_folder(*a.docx_dir);
         options.documents.push_back(report::report_documents(

@@ -1,7 +1,7 @@
-// The reports' soil chart is drawn by Qt, whose text needs a
-// QGuiApplication. The command line makes one only when it writes reports,
-// on the offscreen platform unless QT_QPA_PLATFORM names another, so that
-// it needs no display.
+// The pictures of the regional, trials and map reports are drawn by Qt,
+// whose text needs a QGuiApplication. The command line makes one only when
+// it writes them, on the offscreen platform unless QT_QPA_PLATFORM names
+// another, so that it needs no display.
 #pragma once
 
 #include <memory>

@@ -18,7 +18,6 @@
 #include "calc/formula_json.h"
 #include "calc/text_util.h"
 #include "cli/batch.h"
-#include "cli/charts.h"
 #include "cli/command.h"
 #include "cli/data_commands.h"
 #include "cli/inputs.h"
@@ -159,7 +158,6 @@ int formula_command(const std::vector<std::string>& all_args) {
     int status = 0;
     if (docx_path) {
         cli::tidy_folder_of(*docx_path);
-        cli::ChartDrawing charts;
         report::ReportInput report = report::report_input(outcome.result());
         std::string err = report::write_report(*docx_path, report, stamp);
         if (!err.empty()) {

@@ -6,7 +6,6 @@
 #include <variant>
 
 #include "calc/text_util.h"
-#include "cli/charts.h"
 #include "cli/inputs.h"
 #include "cli/plot_lines.h"
 #include "files/files.h"
@@ -123,7 +122,6 @@ int summary_command(const std::vector<std::string>& args) {
     const store::AppState names;  // the program's name and version
     if (a.docx) {
         tidy_folder_of(*a.docx);
-        ChartDrawing charts;
         std::string err = report::write_summary_report(
             *a.docx, summary,
             {names.current_crop + "Ardavel", names.version_number, report::中文时间()});

@@ -334,6 +334,21 @@ void append_picture(pugi::xml_node body, const Picture& picture, int n) {
     append_drawing(body.last_child(), picture, n);
 }
 
+// The same for a chart; its drawing's id follows those of the pictures.
+void append_chart(pugi::xml_node body, const Chart& chart, int n, int drawing_id) {
+    Paragraph p;
+    p.style = chart.style;
+    p.align = chart.align;
+    p.runs = chart.title;
+    if (!p.runs.empty()) p.runs.back().text += "\n";
+    append_paragraph(body, p);
+    append_chart_drawing(body.last_child(), chart, n, drawing_id);
+}
+
+bool is_drawing(const Block& block) {
+    return std::holds_alternative<Picture>(block) || std::holds_alternative<Chart>(block);
+}
+
 pugi::xml_node root(pugi::xml_document& doc, const char* name) {
     auto node = doc.append_child(name);
     node.append_attribute("xmlns:w") = kW;
@@ -383,20 +398,23 @@ void append_section(pugi::xml_node body, const Document& document) {
 // "word/document.xml" a piece at a time (parts::Part::source): its start,
 // the body's blocks a few at a time (then those of Document::more_body),
 // the section's properties and its end, the same bytes as the whole
-// document saved at once. Only the body's own blocks may be pictures.
+// document saved at once. Only the body's own blocks may be pictures or
+// charts.
 class DocumentPart {
   public:
     explicit DocumentPart(const Document& document) : document_(document) {
         body_ = scratch_.append_child("w:body");
+        picture_count_ = static_cast<int>(
+            std::count_if(document.body.begin(), document.body.end(),
+                          [](const Block& b) { return std::holds_alternative<Picture>(b); }));
     }
 
     bool next(std::string& out) {
         if (stage_ == Stage::start) {
-            const bool pictures =
-                std::any_of(document_.body.begin(), document_.body.end(),
-                            [](const Block& b) { return std::holds_alternative<Picture>(b); });
+            const bool drawings =
+                std::any_of(document_.body.begin(), document_.body.end(), is_drawing);
             out += std::string(kDeclaration) + "<w:document xmlns:w=\"" + kW + "\" xmlns:r=\"" +
-                   kR + "\"" + (pictures ? std::string(" xmlns:wp=\"") + kWp + "\"" : "") +
+                   kR + "\"" + (drawings ? std::string(" xmlns:wp=\"") + kWp + "\"" : "") +
                    "><w:body>";
             stage_ = Stage::body;
         }
@@ -429,6 +447,11 @@ class DocumentPart {
             if (!pictures_allowed)
                 throw std::runtime_error("docx: a picture in the body made piece by piece");
             append_picture(body_, *picture, ++pictures_);
+        } else if (const auto* chart = std::get_if<Chart>(&block)) {
+            if (!pictures_allowed)
+                throw std::runtime_error("docx: a chart in the body made piece by piece");
+            ++charts_;
+            append_chart(body_, *chart, charts_, picture_count_ + charts_);
         } else {
             append_table(body_, std::get<Table>(block), document_.page.column_width());
         }
@@ -451,6 +474,8 @@ class DocumentPart {
     Stage stage_ = Stage::start;
     std::size_t at_ = 0;
     int pictures_ = 0;
+    int charts_ = 0;
+    int picture_count_ = 0;  // in the body
 };
 
 std::string core_part(const Document& document) {
@@ -516,21 +541,25 @@ std::string package(const Document& document) {
     bool header = !document.header.empty();
     bool footer = !document.footer.empty();
     std::vector<const Picture*> pictures;
-    for (const Block& block : document.body)
+    std::vector<const Chart*> charts;
+    for (const Block& block : document.body) {
         if (const auto* picture = std::get_if<Picture>(&block)) pictures.push_back(picture);
+        if (const auto* chart = std::get_if<Chart>(&block)) charts.push_back(chart);
+    }
     const int count = static_cast<int>(pictures.size());
+    const int chart_count = static_cast<int>(charts.size());
     constexpr Packing recurring = Packing::deflate_recurring;
     std::vector<Part> parts;
-    parts.reserve(11 + pictures.size());
-    parts.push_back(
-        {"[Content_Types].xml", content_types_part(header, footer, count > 0), recurring});
+    parts.reserve(11 + pictures.size() + charts.size());
+    parts.push_back({"[Content_Types].xml",
+                     content_types_part(header, footer, count > 0, chart_count), recurring});
     parts.push_back({"_rels/.rels", package_relationships_part(), recurring});
     auto body = std::make_shared<DocumentPart>(document);
     parts.push_back({"word/document.xml", {}, Packing::deflate, [body](std::string& out) {
                          return body->next(out);
                      }});
     parts.push_back({"word/_rels/document.xml.rels",
-                     document_relationships_part(header, footer, count), recurring});
+                     document_relationships_part(header, footer, count, chart_count), recurring});
     parts.push_back({"word/styles.xml", styles_part(document.page.column_width()), recurring});
     parts.push_back({"word/settings.xml", settings_part(), recurring});
     parts.push_back({"word/fontTable.xml", font_table_part(), recurring});
@@ -541,6 +570,8 @@ std::string package(const Document& document) {
     for (int n = 1; n <= count; ++n)
         parts.push_back(
             {"word/" + picture_part(n), pictures[static_cast<size_t>(n - 1)]->png, Packing::store});
+    for (int n = 1; n <= chart_count; ++n)
+        parts.push_back({"word/" + chart_part(n), chart_xml(*charts[static_cast<size_t>(n - 1)])});
     return zip_parts(parts);
 }
 

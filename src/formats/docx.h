@@ -1,7 +1,8 @@
 // A writer of word-processing documents in the Office Open XML package form
-// (".docx"): paragraphs of formatted runs, tables, pictures, one header and
-// one footer, on an A4 page or one of another size. The package carries its own style definitions,
-// so the document looks the same in every program that opens it.
+// (".docx"): paragraphs of formatted runs, tables, pictures, charts, one
+// header and one footer, on an A4 page or one of another size. The package
+// carries its own style definitions, so the document looks the same in
+// every program that opens it.
 #pragma once
 
 #include <functional>
@@ -133,7 +134,49 @@ struct Picture {
     std::vector<Run> title;
 };
 
-using Block = std::variant<Paragraph, Table, Picture>;
+// A chart that the word processor draws from its own values (a DrawingML
+// chart part holding them), in a paragraph of its own as a picture is, with
+// the title above it likewise. Bars, one series per entry of the legend,
+// and lines over them on the same axes; each series has one value per
+// category (none: nothing there) and, when `labels` is given, the text shown
+// at each point ("": none) instead of its value, after the bar's end.
+struct ChartSeries {
+    std::string name;
+    std::vector<std::optional<double>> values;
+    std::string colour;  // "D33A2C": six hex digits, RGB
+    std::vector<std::string> labels;
+    std::string label_colour = "000000";
+    // Labels in the middle of their bars rather than after their ends (those
+    // of stacked bars always are).
+    bool labels_centred = false;
+};
+
+enum class Grouping { clustered, stacked, percent_stacked };
+
+struct Chart {
+    std::vector<std::string> categories;
+    std::vector<ChartSeries> bars;
+    std::vector<ChartSeries> lines;  // only over upright bars
+    bool horizontal = false;         // bars from left to right, the first category on top
+    Grouping grouping = Grouping::clustered;
+    int gap_percent = 50;  // between the bars of two categories, of a bar's width
+    // The value axis: its number format (of the labels too), its ends and
+    // the step of its marks and grid lines; none: as the values make them.
+    // A hidden axis shows neither marks nor labels.
+    std::string value_format = "General";
+    std::optional<double> axis_min, axis_max, major_unit;
+    bool value_axis_shown = true;
+    std::string font = "黑体";  // Latin and East Asian
+    double font_pt = 9;
+    double width_cm = kTextWidthCm;
+    double height_cm = 8;
+    Align align = Align::center;
+    std::string description;  // the alternative text
+    std::string style;        // style id of the paragraph; empty for Normal
+    std::vector<Run> title;
+};
+
+using Block = std::variant<Paragraph, Table, Picture, Chart>;
 
 struct Document {
     std::vector<Paragraph> header;  // of the first section; empty: no header
@@ -141,7 +184,7 @@ struct Document {
     std::vector<Block> body;
     // The rest of the body, made a piece at a time as the package is
     // written, so that a long document is never held whole: each call
-    // appends the next blocks (paragraphs and tables, no pictures) to the
+    // appends the next blocks (paragraphs and tables, no pictures or charts) to the
     // list it is given and returns false when none remain after them.
     std::function<bool(std::vector<Block>&)> more_body;
     std::string title;  // document properties

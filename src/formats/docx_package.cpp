@@ -21,7 +21,7 @@ std::string picture_part(int n) {
     return "media/picture" + std::to_string(n) + ".png";
 }
 
-std::string content_types_part(bool header, bool footer, bool pictures) {
+std::string content_types_part(bool header, bool footer, bool pictures, int charts) {
     auto override_part = [](const char* part, const char* type) {
         return std::string("<Override PartName=\"") + part + "\" ContentType=\"" + type + "\"/>";
     };
@@ -39,6 +39,9 @@ std::string content_types_part(bool header, bool footer, bool pictures) {
         override_part("/word/fontTable.xml", (wml + "fontTable+xml").c_str());
     if (header) text += override_part("/word/header1.xml", (wml + "header+xml").c_str());
     if (footer) text += override_part("/word/footer1.xml", (wml + "footer+xml").c_str());
+    for (int n = 1; n <= charts; ++n)
+        text += override_part(("/word/" + chart_part(n)).c_str(),
+                              "application/vnd.openxmlformats-officedocument.drawingml.chart+xml");
     text += override_part("/docProps/core.xml",
                           "application/vnd.openxmlformats-package.core-properties+xml") +
             override_part("/docProps/app.xml",
@@ -70,7 +73,7 @@ std::string package_relationships_part() {
            "</Relationships>";
 }
 
-std::string document_relationships_part(bool header, bool footer, int pictures) {
+std::string document_relationships_part(bool header, bool footer, int pictures, int charts) {
     std::string text =
         std::string(kDeclaration) +
         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" +
@@ -82,6 +85,9 @@ std::string document_relationships_part(bool header, bool footer, int pictures) 
     for (int n = 1; n <= pictures; ++n)
         text += relationship(picture_id(n).c_str(), std::string(kRelTypes) + "image",
                              picture_part(n).c_str());
+    for (int n = 1; n <= charts; ++n)
+        text += relationship(chart_id(n).c_str(), std::string(kRelTypes) + "chart",
+                             chart_part(n).c_str());
     return text + "</Relationships>";
 }
 

@@ -1,6 +1,6 @@
 // The pieces the .docx writer is built of, shared by its files: the package's
 // namespaces, the parts that describe the package (content types,
-// relationships, application properties), pictures in the body, and the
+// relationships, application properties), pictures and charts in the body, and the
 // archive. Not for use outside the writer.
 #pragma once
 
@@ -34,16 +34,28 @@ const char* align_value(Align align);
 std::string picture_id(int n);
 std::string picture_part(int n);
 
+// The relationship id and the part name (below word/) of the n-th chart,
+// counted from 1 in the order of the body.
+std::string chart_id(int n);
+std::string chart_part(int n);
+
 // "[Content_Types].xml": PNG pictures get their content type when the
-// package holds any.
-std::string content_types_part(bool header, bool footer, bool pictures);
+// package holds any, and each of the `charts` chart parts its own.
+std::string content_types_part(bool header, bool footer, bool pictures, int charts = 0);
 std::string package_relationships_part();
-// "word/_rels/document.xml.rels", with one relationship per picture.
-std::string document_relationships_part(bool header, bool footer, int pictures);
+// "word/_rels/document.xml.rels", with one relationship per picture and
+// per chart.
+std::string document_relationships_part(bool header, bool footer, int pictures, int charts = 0);
 std::string app_part();
 
 // Appends to the paragraph a run showing the n-th picture inline.
 void append_drawing(pugi::xml_node paragraph, const Picture& picture, int n);
+
+// The chart part (c:chartSpace) of a chart, its values cached in it.
+std::string chart_xml(const Chart& chart);
+// Appends to the paragraph a run showing the n-th chart inline; its
+// drawing's id is `drawing_id`, which no other drawing of the document has.
+void append_chart_drawing(pugi::xml_node paragraph, const Chart& chart, int n, int drawing_id);
 
 // How a part goes into the archive: deflated; deflated, its packed form
 // kept for the next package that has the same bytes (the parts that depend

@@ -1,32 +1,23 @@
 #include "report/grade_chart.h"
 
-#include <QColor>
-#include <QFont>
-#include <QFontMetrics>
-#include <QImage>
-#include <QPainter>
-#include <QPen>
-#include <QString>
 #include <algorithm>
 #include <array>
 #include <cmath>
 
-#include "report/chart_png.h"
-#include "report/fonts.h"
+#include "report/document_parts.h"
 
 namespace report {
 
 namespace {
 
-constexpr int kWidth = 1800;
-constexpr int kLabelWidth = 300;
-constexpr int kCountWidth = 190;
-constexpr int kLegendSlot = 250;
-constexpr int kLegendPitch = 46;
-constexpr int kPitch = 50;
-constexpr int kBarHeight = 36;
-constexpr int kBottom = 24;
-constexpr int kLeastLabelledShare = 70;  // pixels a segment needs for its percentage
+// The picture the chart replaced, in pixels: its size is the chart's.
+constexpr double kPixelsWide = 1800;
+constexpr std::size_t kLegendPerLine = 6;
+constexpr double kLegendPitch = 46;
+constexpr double kPitch = 50;
+constexpr double kLeastHeightCm = 4.0;
+// The least share of a bar that has its percentage written on it.
+constexpr double kLeastLabelledShare = 70.0 / 1310;
 
 // Dark green to red, for grades from the best.
 constexpr std::array<unsigned, 6> kFalling = {0x1A7837, 0x5AAE61, 0xA6D96A,
@@ -44,16 +35,21 @@ unsigned mix(unsigned a, unsigned b, double t) {
     return out;
 }
 
-int legend_lines(std::size_t grades) {
-    const std::size_t per_line = (kWidth - kLabelWidth) / kLegendSlot;
-    return static_cast<int>((grades + per_line - 1) / per_line);
+std::string hex(unsigned colour) {
+    std::string text(6, '0');
+    for (std::size_t i = 0; i < 6; ++i) text[5 - i] = "0123456789ABCDEF"[colour >> (4 * i) & 0xF];
+    return text;
 }
 
-QFont chart_font(int pixels, bool bold = false) {
-    QFont font(QStringLiteral("黑体"));
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
+// White on a dark colour, black on a light one.
+std::string text_colour(unsigned colour) {
+    const unsigned r = colour >> 16 & 0xFF, g = colour >> 8 & 0xFF, b = colour & 0xFF;
+    return (r * 11 + g * 16 + b * 5) / 32 < 140 ? "FFFFFF" : "000000";
+}
+
+std::string category(const GradeChartRow& row) {
+    const std::size_t total = row.total();
+    return row.label + (total == 0 ? "（无化验值）" : "（" + std::to_string(total) + "个）");
 }
 
 }  // namespace
@@ -78,101 +74,44 @@ std::vector<unsigned> grade_colours(const calc::GradeScale& scale) {
     return colours;
 }
 
-GradeChartGeometry grade_chart_geometry(const calc::GradeScale& scale, std::size_t rows) {
-    GradeChartGeometry g;
-    g.width = kWidth;
-    g.bar_left = kLabelWidth;
-    g.bar_width = kWidth - kLabelWidth - kCountWidth;
-    g.first_row = 24 + legend_lines(scale.names.size()) * kLegendPitch + 16;
-    g.row_pitch = kPitch;
-    g.bar_height = kBarHeight;
-    g.height = g.first_row + static_cast<int>(std::max<std::size_t>(rows, 1)) * kPitch + kBottom;
-    return g;
-}
-
-formats::docx::Picture grade_chart_picture(const calc::GradeScale& scale,
-                                           const std::vector<GradeChartRow>& rows,
-                                           const std::string& description) {
-    map_program_fonts();
-    const GradeChartGeometry g = grade_chart_geometry(scale, rows.size());
+formats::docx::Chart grade_chart(const calc::GradeScale& scale,
+                                 const std::vector<GradeChartRow>& rows,
+                                 const std::string& description) {
+    formats::docx::Chart chart;
+    for (const GradeChartRow& row : rows) chart.categories.push_back(category(row));
     const std::vector<unsigned> colours = grade_colours(scale);
-    QImage image(g.width, g.height, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    // 250 dots per inch: the picture is shown 18.5 cm wide.
-    image.setDotsPerMeterX(9843);
-    image.setDotsPerMeterY(9843);
-    {
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing, false);
-        painter.setRenderHint(QPainter::TextAntialiasing, true);
-
-        // The legend: a square of each grade's colour and its name.
-        painter.setFont(chart_font(30));
-        const std::size_t per_line = (kWidth - kLabelWidth) / kLegendSlot;
-        for (std::size_t i = 0; i < scale.names.size(); ++i) {
-            const int x = g.bar_left + static_cast<int>(i % per_line) * kLegendSlot;
-            const int y = 24 + static_cast<int>(i / per_line) * kLegendPitch;
-            painter.fillRect(x, y, 30, 30, QColor(colours[i]));
-            painter.setPen(Qt::black);
-            const QString name = painter.fontMetrics().elidedText(
-                QString::fromStdString(scale.names[i]), Qt::ElideRight, kLegendSlot - 50);
-            painter.drawText(QRect(x + 40, y - 5, kLegendSlot - 40, 40),
-                             Qt::AlignLeft | Qt::AlignVCenter, name);
-        }
-
-        for (std::size_t r = 0; r < rows.size(); ++r) {
-            const GradeChartRow& row = rows[r];
-            const int y = g.bar_top(r);
-            painter.setFont(chart_font(28, row.bold));
-            painter.setPen(Qt::black);
-            const QString label = painter.fontMetrics().elidedText(
-                QString::fromStdString(row.label), Qt::ElideRight, g.bar_left - 24);
-            painter.drawText(QRect(0, y - 8, g.bar_left - 16, g.bar_height + 16),
-                             Qt::AlignRight | Qt::AlignVCenter, label);
+    for (std::size_t i = 0; i < scale.names.size(); ++i) {
+        formats::docx::ChartSeries series{scale.names[i], {}, hex(colours[i]), {}};
+        series.label_colour = text_colour(colours[i]);
+        for (const GradeChartRow& row : rows) {
             const std::size_t total = row.total();
-            painter.drawText(
-                QRect(g.bar_left + g.bar_width + 12, y - 8, kCountWidth - 12, g.bar_height + 16),
-                Qt::AlignLeft | Qt::AlignVCenter,
-                QStringLiteral("%1个").arg(static_cast<qulonglong>(total)));
+            const std::size_t count = i < row.counts.size() ? row.counts[i] : 0;
+            const double share = total == 0 ? 0 : static_cast<double>(count) / total;
             if (total == 0) {
-                painter.setPen(QPen(QColor(0xB0B0B0), 2));
-                painter.drawRect(g.bar_left, y, g.bar_width, g.bar_height);
-                painter.setPen(QColor(0x808080));
-                painter.drawText(QRect(g.bar_left, y, g.bar_width, g.bar_height), Qt::AlignCenter,
-                                 QStringLiteral("无化验值"));
-                continue;
+                series.values.emplace_back();
+            } else {
+                series.values.emplace_back(static_cast<double>(count));
             }
-            // Segments end where the running share ends, so that the bar is
-            // always exactly full.
-            std::size_t before = 0;
-            painter.setFont(chart_font(24));
-            for (std::size_t i = 0; i < row.counts.size() && i < colours.size(); ++i) {
-                const auto x_at = [&](std::size_t count) {
-                    return g.bar_left + static_cast<int>(std::lround(static_cast<double>(count) /
-                                                                     total * g.bar_width));
-                };
-                const int x0 = x_at(before), x1 = x_at(before + row.counts[i]);
-                before += row.counts[i];
-                if (x1 <= x0) continue;
-                const QColor colour(colours[i]);
-                painter.fillRect(x0, y, x1 - x0, g.bar_height, colour);
-                if (x1 - x0 >= kLeastLabelledShare) {
-                    painter.setPen(qGray(colour.rgb()) < 140 ? Qt::white : Qt::black);
-                    const long percent =
-                        std::lround(100.0 * static_cast<double>(row.counts[i]) / total);
-                    painter.drawText(QRect(x0, y, x1 - x0, g.bar_height), Qt::AlignCenter,
-                                     QString::number(percent) + QStringLiteral("%"));
-                }
-            }
+            series.labels.push_back(share >= kLeastLabelledShare
+                                        ? std::to_string(std::lround(100 * share)) + "%"
+                                        : std::string());
         }
+        chart.bars.push_back(std::move(series));
     }
-    formats::docx::Picture picture;
-    picture.png = png_bytes(image);
-    picture.width_px = g.width;
-    picture.height_px = g.height;
-    picture.width_cm = formats::docx::kTextWidthCm;
-    picture.description = description;
-    return picture;
+    chart.horizontal = true;
+    chart.grouping = formats::docx::Grouping::percent_stacked;
+    chart.gap_percent = 39;  // bars 36 pixels in rows of 50
+    chart.value_format = "0%";
+    chart.value_axis_shown = false;
+    chart.font = kHei;
+    chart.font_pt = 9;
+    chart.width_cm = formats::docx::kTextWidthCm;
+    const double legend_lines = std::ceil(static_cast<double>(scale.names.size()) / kLegendPerLine);
+    const double bars = static_cast<double>(std::max<std::size_t>(rows.size(), 1));
+    const double pixels = 40 + legend_lines * kLegendPitch + bars * kPitch + 24;
+    chart.height_cm = std::max(kLeastHeightCm, formats::docx::kTextWidthCm * pixels / kPixelsWide);
+    chart.description = description;
+    return chart;
 }
 
 }  // namespace report

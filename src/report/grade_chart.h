@@ -1,6 +1,6 @@
 // The grade chart of the soil summary: one horizontal bar per area, cut into
-// the shares of the plots in each grade, the first grade on the left. Drawn
-// with QPainter into an image, which needs a QGuiApplication for the text.
+// the shares of the plots in each grade, the first grade on the left. A
+// native chart of the document, drawn by the word processor from its values.
 #pragma once
 
 #include <cstddef>
@@ -24,22 +24,13 @@ struct GradeChartRow {
 // one (pH) from red (strongly acid) through yellow and green to blue.
 std::vector<unsigned> grade_colours(const calc::GradeScale& scale);
 
-// Where the chart puts things, in pixels of the image.
-struct GradeChartGeometry {
-    int width = 0, height = 0;
-    int bar_left = 0;  // x where every bar starts
-    int bar_width = 0;
-    int first_row = 0;  // y of the first bar's top
-    int row_pitch = 0;
-    int bar_height = 0;
-    int bar_top(std::size_t row) const { return first_row + static_cast<int>(row) * row_pitch; }
-};
-GradeChartGeometry grade_chart_geometry(const calc::GradeScale& scale, std::size_t rows);
-
-// The chart as a picture the text width wide; `description` is its
-// alternative text.
-formats::docx::Picture grade_chart_picture(const calc::GradeScale& scale,
-                                           const std::vector<GradeChartRow>& rows,
-                                           const std::string& description);
+// The chart the text width wide: one bar per row, the rows as categories
+// (the area and its plots, "大店镇（35个）", or "大店镇（无化验值）"), one
+// series of plots per grade in its colour, stacked to the whole; a grade's
+// share is written on its part of the bar where there is room for it.
+// `description` is its alternative text.
+formats::docx::Chart grade_chart(const calc::GradeScale& scale,
+                                 const std::vector<GradeChartRow>& rows,
+                                 const std::string& description);
 
 }  // namespace report

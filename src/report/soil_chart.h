@@ -1,8 +1,7 @@
-// The soil chart of the report: one horizontal bar per nutrient, its length
+// The soil chart of the report: one upright bar per nutrient, its height
 // the soil value as a share of the crop's critical value, red at or below
-// it and green above, the critical value one line at 100 %. Drawn with
-// QPainter into an image, which needs a QGuiApplication (the offscreen
-// platform will do) for the text.
+// it and green above, and the critical value as a line at 100 %. A native
+// chart of the document, drawn by the word processor from its values.
 #pragma once
 
 #include <string>
@@ -13,29 +12,23 @@
 
 namespace report {
 
-// Where the chart puts things, in pixels of the image.
-struct ChartGeometry {
-    int width = 0, height = 0;
-    int bar_left = 0;     // x of 0 %
-    int bar_area = 0;     // pixels from 0 % to the axis' end
-    double axis_max = 0;  // the share at the axis' end (1.5 to 3)
-    int first_row = 0;    // y of the first bar's top
-    int row_pitch = 0;
-    int bar_height = 0;
+// The share at the value axis' end: the next half above the longest bar,
+// between 1.5 and 3; longer bars run to the end.
+double soil_axis_max(const calc::SoilStatus& status);
 
-    // x of a share; shares beyond the axis end at its end.
-    int x_of(double share) const;
-    int bar_top(size_t row) const { return first_row + static_cast<int>(row) * row_pitch; }
-};
+// The bar colours, and the names their series have in the legend.
+inline constexpr const char* kShortColour = "D33A2C";   // at or below the critical value
+inline constexpr const char* kEnoughColour = "3C9A48";  // above it
+inline constexpr const char* kShortName = "不高于临界值";
+inline constexpr const char* kEnoughName = "高于临界值";
+inline constexpr const char* kCriticalName = "临界值";
 
-ChartGeometry chart_geometry(const calc::SoilStatus& status);
-
-// The bar colours.
-inline constexpr unsigned kShortColour = 0xD33A2C;   // at or below the critical value
-inline constexpr unsigned kEnoughColour = 0x3C9A48;  // above it
-
-// The chart as a picture of the report: a PNG the text width wide.
-formats::docx::Picture soil_chart_picture(const calc::SoilStatus& status);
+// The chart the text width wide: the nutrients with their units as
+// categories ("水解性氮\n㎎/㎏"); the shares as two series of bars, the short
+// ones and the others (a nutrient has a value in one of them), each
+// labelled with its value ("72.0"), in the middle of a short bar and above
+// the others; the critical value as a line of 1 (100 %) at every nutrient.
+formats::docx::Chart soil_chart(const calc::SoilStatus& status);
 
 // The section "土壤养分状况": heading, the chart and the line with pH and
 // organic matter; nothing when the status has no bars.

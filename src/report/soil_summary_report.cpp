@@ -2,9 +2,6 @@
 // sentences, the pH chart and the grading tables.
 #include "report/soil_summary_report.h"
 
-#include <QCoreApplication>
-#include <QGuiApplication>
-
 #include <algorithm>
 
 #include "calc/numbers.h"
@@ -41,10 +38,6 @@ std::string share_text(std::size_t part, std::size_t whole) {
     if (whole == 0) return "—";
     return calc::plain_number(calc::round_half_even(100.0 * static_cast<double>(part) / whole, 1)) +
            "%";
-}
-
-bool can_draw() {
-    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
 }
 
 // Every nutrient some plot has a value of, over all plots: one row each.
@@ -113,9 +106,9 @@ void append_nutrient(std::vector<docx::Block>& body, const calc::SoilSummary& su
                      std::size_t i) {
     const std::string name(kSummaryNutrients[i].name);
     docx::Paragraph title = heading(name, docx::kHeading3, 14);
-    if (summary.scales[i] && summary.all.nutrients[i].n > 0 && can_draw()) {
-        docx::Picture chart = grade_chart_picture(*summary.scales[i], grade_rows(summary, i),
-                                                  name + "各级地块占比（按" + summary.by + "）");
+    if (summary.scales[i] && summary.all.nutrients[i].n > 0) {
+        docx::Chart chart = grade_chart(*summary.scales[i], grade_rows(summary, i),
+                                        name + "各级地块占比（按" + summary.by + "）");
         chart.style = title.style;
         chart.align = docx::Align::left;
         chart.title = std::move(title.runs);

@@ -199,6 +199,71 @@ TEST(DocxPackage, PicturesArePartsReferencedFromTheirParagraphs) {
     EXPECT_FALSE(paragraphs[2].select_node(".//w:t").node());
 }
 
+// Charts beside pictures: each chart its own part reached from the
+// document, every drawing its own id (the pictures' as without charts),
+// the values cached in the part, a blank value left out and texts that XML
+// cannot hold taken out; a chart in a body made piece by piece is refused.
+TEST(DocxPackage, ChartsArePartsOfTheirOwnBesidePictures) {
+    formats::docx::Document doc = small_document();
+    formats::docx::Picture picture;
+    picture.png = std::string("\x89PNG\0\0\0\0 picture", 16);
+    picture.width_px = picture.height_px = 10;
+    formats::docx::Chart upright;
+    upright.categories = {"a", "b"};
+    upright.bars = {{"bars", {1.5, std::nullopt}, "D33A2C", {"1.5", ""}}};
+    upright.lines = {{"line", {1.0, 1.0}, "000000", {}}};
+    upright.height_cm = 5;
+    formats::docx::Chart across;
+    across.categories = {"<甲&乙>\x01"};
+    across.bars = {{"一级", {3.0}, "1A7837", {}}, {"二级", {1.0}, "5AAE61", {}}};
+    across.horizontal = true;
+    across.grouping = formats::docx::Grouping::percent_stacked;
+    doc.body = {picture, upright, picture, across};
+    const std::string bytes = formats::docx::package(doc);
+    expect_complete_package(bytes);
+
+    auto package = docx_reader::open(bytes);
+    auto document = docx_reader::xml(package, "word/document.xml");
+    std::vector<std::string> ids, kinds;
+    for (auto inline_ : document->select_nodes("//wp:inline")) {
+        ids.push_back(attr(inline_.node().child("wp:docPr"), "id"));
+        kinds.push_back(attr(inline_.node().select_node(".//a:graphicData").node(), "uri"));
+    }
+    EXPECT_EQ(ids, (std::vector<std::string>{"1", "3", "2", "4"}));
+    const std::string chart_uri = "http://schemas.openxmlformats.org/drawingml/2006/chart";
+    EXPECT_EQ(kinds[1], chart_uri);
+    EXPECT_EQ(kinds[3], chart_uri);
+    EXPECT_NE(kinds[0], chart_uri);
+
+    auto first = docx_reader::xml(package, "word/charts/chart1.xml");
+    ASSERT_TRUE(first);
+    auto bar = first->select_node("//c:barChart/c:ser").node();
+    EXPECT_EQ(std::string(bar.select_node("c:val//c:ptCount").node().attribute("val").value()),
+              "2");
+    auto points = bar.select_nodes("c:val//c:pt");
+    ASSERT_EQ(points.size(), 1u);  // the blank value has no point
+    EXPECT_EQ(std::string(points.first().node().child("c:v").text().as_string()), "1.5");
+    EXPECT_TRUE(first->select_node("//c:lineChart/c:ser").node());
+
+    auto second = docx_reader::xml(package, "word/charts/chart2.xml");
+    ASSERT_TRUE(second);
+    EXPECT_EQ(attr(second->select_node("//c:barDir").node(), "val"), "bar");
+    EXPECT_EQ(attr(second->select_node("//c:grouping").node(), "val"), "percentStacked");
+    EXPECT_EQ(attr(second->select_node("//c:catAx/c:scaling/c:orientation").node(), "val"),
+              "maxMin");  // the first category on top
+    EXPECT_FALSE(second->select_node("//c:lineChart").node());
+    EXPECT_EQ(std::string(second->select_node("//c:cat//c:pt/c:v").node().text().as_string()),
+              "<甲&乙>");
+    EXPECT_FALSE(package.has("word/charts/chart3.xml"));
+
+    formats::docx::Document pieces = small_document();
+    pieces.more_body = [&](std::vector<formats::docx::Block>& blocks) {
+        blocks.emplace_back(upright);
+        return false;
+    };
+    EXPECT_THROW(formats::docx::package(pieces), std::runtime_error);
+}
+
 // The archive: one document always gives the same bytes, whatever was
 // packaged before it (the parts that recur are packed once and kept); a
 // picture is stored as it is, every other part deflated, all with one time.

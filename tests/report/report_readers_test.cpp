@@ -77,9 +77,11 @@ TEST(ReportReaders, LibreOfficeConvertsItToPdf) {
     if (pdf.skipped) GTEST_SKIP() << pdf.reason;
     ASSERT_TRUE(pdf.ok) << pdf.reason;
     if (pdf.text.empty()) return;  // no pdftotext: the PDF itself is the check then
-    for (const char* part : {"花生施肥精准配方及施用方法", "一、肥料配方表", "6750.0", "过磷酸钙",
-                             "土壤养分状况", "pH5.6", "二、施肥方法", "三、注意事项",
-                             "花生ArdavelV4.0", "输出时间：2024年5月1日9时5分7秒"})
+    for (const char* part :
+         {"花生施肥精准配方及施用方法", "一、肥料配方表", "6750.0", "过磷酸钙", "土壤养分状况",
+          "pH5.6", "二、施肥方法", "三、注意事项",
+          // the chart, drawn: its legend and a bar's value
+          "不高于临界值", "18.5", "花生ArdavelV4.0", "输出时间：2024年5月1日9时5分7秒"})
         EXPECT_NE(pdf.text.find(part), std::string::npos) << part << "\n" << pdf.text;
 }
 
@@ -148,13 +150,19 @@ import sys, docx
 d = docx.Document(sys.argv[1])
 shapes = d.inline_shapes
 titled = [p.text for p in d.paragraphs if p.text.startswith('土壤养分状况')]
-open(sys.argv[2], 'w', encoding='utf-8').write('%d|%.1f|%s|%r\n' % (
-    len(shapes), shapes[0].width.cm, shapes[0]._inline.graphic.graphicData.pic.blipFill.blip.embed
-    in d.part.rels, titled))
+data = shapes[0]._inline.graphic.graphicData
+chart = data.find('{http://schemas.openxmlformats.org/drawingml/2006/chart}chart')
+rid = chart.get('{http://schemas.openxmlformats.org/officeDocument/2006/relationships}id')
+part = d.part.rels[rid].target_part
+open(sys.argv[2], 'w', encoding='utf-8').write('%d|%.1f|%s|%s|%r\n' % (
+    len(shapes), shapes[0].width.cm, part.partname, part.content_type, titled))
 )";
     ASSERT_EQ(run_python_docx(dir.path(), file, script), 0)
         << testing_support::read_text(dir / "err.txt");
-    EXPECT_EQ(testing_support::read_text(dir / "out.txt"), "1|18.5|True|['土壤养分状况\\n']\n");
+    EXPECT_EQ(testing_support::read_text(dir / "out.txt"),
+              "1|18.5|/word/charts/chart1.xml|"
+              "application/vnd.openxmlformats-officedocument.drawingml.chart+xml|"
+              "['土壤养分状况\\n']\n");
 }
 
 }  // namespace

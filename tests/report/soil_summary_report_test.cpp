@@ -146,7 +146,8 @@ TEST(SoilSummaryReport, AFilteredTableOfFiveValuesReadsRight) {
     std::size_t pictures = 0, tables = 0;
     std::string text;
     for (const formats::docx::Block& block : doc.body) {
-        pictures += std::holds_alternative<formats::docx::Picture>(block);
+        pictures += std::holds_alternative<formats::docx::Chart>(block) ||
+                    std::holds_alternative<formats::docx::Picture>(block);
         if (const auto* table = std::get_if<formats::docx::Table>(&block)) {
             // The overview: a row for each of the five values only.
             if (tables++ == 0) {
@@ -191,25 +192,37 @@ TEST(SoilSummaryReport, FiguresKeepToOneLineInTheirCells) {
     testing_support::expect_words_fit(report::summary_document(s, kStamp));
 }
 
+// The grade chart: a bar per row stacked to the whole from the first grade,
+// dark green, to the last, red; each grade's plots in the row, its share
+// written where there is room; a row without values has no points.
 TEST(SoilSummaryReport, GradeChartRunsFromDarkGreenToRed) {
     const calc::GradeScale scale = phosphorus_scale();
-    const std::vector<report::GradeChartRow> rows = {{"全部", {1, 0, 0, 0, 0, 1}, true},
+    const std::vector<report::GradeChartRow> rows = {{"全部", {1, 0, 0, 0, 0, 19}, true},
                                                      {"大店镇", {0, 0, 0, 0, 0, 0}, false}};
-    const formats::docx::Picture picture = report::grade_chart_picture(scale, rows, "有效磷");
-    const QImage image = QImage::fromData(reinterpret_cast<const uchar*>(picture.png.data()),
-                                          static_cast<int>(picture.png.size()), "PNG");
-    ASSERT_FALSE(image.isNull());
-    const report::GradeChartGeometry g = report::grade_chart_geometry(scale, rows.size());
+    const formats::docx::Chart chart = report::grade_chart(scale, rows, "有效磷");
     const std::vector<unsigned> colours = report::grade_colours(scale);
     EXPECT_EQ(colours.front(), 0x1A7837u);
     EXPECT_EQ(colours.back(), 0xD73027u);
-    const int y = g.bar_top(0) + 3;
-    EXPECT_EQ(image.pixel(g.bar_left + 3, y) & 0xFFFFFF, colours.front());
-    EXPECT_EQ(image.pixel(g.bar_left + g.bar_width - 3, y) & 0xFFFFFF, colours.back());
-    // A row without values draws no grade.
-    const int empty = g.bar_top(1) + g.bar_height / 2;
-    for (unsigned colour : colours)
-        EXPECT_NE(image.pixel(g.bar_left + 5, empty) & 0xFFFFFF, colour);
+    EXPECT_TRUE(chart.horizontal);
+    EXPECT_EQ(chart.grouping, formats::docx::Grouping::percent_stacked);
+    EXPECT_EQ(chart.categories, (std::vector<std::string>{"全部（20个）", "大店镇（无化验值）"}));
+    ASSERT_EQ(chart.bars.size(), scale.names.size());
+    EXPECT_EQ(chart.bars.front().name, scale.names.front());
+    EXPECT_EQ(chart.bars.front().colour, "1A7837");
+    EXPECT_EQ(chart.bars.front().label_colour, "FFFFFF");  // on dark green
+    EXPECT_EQ(chart.bars.back().colour, "D73027");
+    struct Expected {
+        std::size_t grade;
+        std::optional<double> value;
+        std::string label;
+    };
+    const Expected expected[] = {{0, 1.0, ""}, {1, 0.0, ""}, {5, 19.0, "95%"}};  // 5 %: no room
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(e.grade);
+        EXPECT_EQ(chart.bars[e.grade].values.at(0), e.value);
+        EXPECT_EQ(chart.bars[e.grade].labels.at(0), e.label);
+        EXPECT_EQ(chart.bars[e.grade].values.at(1), std::nullopt);
+    }
 }
 
 TEST(SoilSummaryReport, LibreOfficeConvertsTheReportWithItsCharts) {
@@ -222,14 +235,17 @@ TEST(SoilSummaryReport, LibreOfficeConvertsTheReportWithItsCharts) {
     // One chart per graded nutrient and the pH chart.
     auto package = docx_reader::open(testing_support::read_text(file));
     ASSERT_TRUE(package.ok);
-    EXPECT_TRUE(package.has("word/media/picture13.png"));
-    EXPECT_FALSE(package.has("word/media/picture14.png"));
+    EXPECT_TRUE(package.has("word/charts/chart13.xml"));
+    EXPECT_FALSE(package.has("word/charts/chart14.xml"));
+    EXPECT_FALSE(package.has("word/media/picture1.png"));
 
     testing_support::PdfText pdf = testing_support::convert_to_pdf(dir, file);
     if (pdf.skipped) GTEST_SKIP() << pdf.reason;
     ASSERT_TRUE(pdf.ok) << pdf.reason;
     for (const char* part : {"全部地块土壤养分状况", "一、养分概况", "有效磷平均", "集中在",
-                             "三、土壤酸碱度", "四、分级标准", "土壤养分分级标准", "30–40"})
+                             "三、土壤酸碱度", "四、分级标准", "土壤养分分级标准", "30–40",
+                             // the charts' rows, legend and shares, drawn as text
+                             "大店镇（", "六级", "25%"})
         EXPECT_NE(pdf.text.find(part), std::string::npos) << part;
     const std::string pdfimages = testing_support::find_program("pdfimages");
     if (pdfimages.empty()) return;
@@ -241,14 +257,15 @@ TEST(SoilSummaryReport, LibreOfficeConvertsTheReportWithItsCharts) {
     ASSERT_EQ(std::system(command.c_str()), 0);
     std::size_t images = 0;
     for (char c : testing_support::read_text(list)) images += c == '\n';
-    EXPECT_EQ(images, 2u + 13u);  // two heading lines, then one line per picture
+    EXPECT_EQ(images, 2u);  // two heading lines: the charts are drawn, not pictures
 }
 
 TEST(SoilSummaryReport, WithoutGradingTheReportSaysWhyAndDrawsNoChart) {
     const formats::docx::Document doc = report::summary_document(seed_summary(false), kStamp);
     std::size_t pictures = 0, told = 0;
     for (const formats::docx::Block& block : doc.body) {
-        pictures += std::holds_alternative<formats::docx::Picture>(block);
+        pictures += std::holds_alternative<formats::docx::Chart>(block) ||
+                    std::holds_alternative<formats::docx::Picture>(block);
         if (const auto* p = std::get_if<formats::docx::Paragraph>(&block))
             for (const formats::docx::Run& run : p->runs)
                 told += run.text.find("找不到养分分级文件：/nowhere/养分分级.json") !=
