@@ -32,38 +32,101 @@ struct Interpolator::Impl {
 
 namespace {
 
-// What one thread keeps from point to point: the neighbours found, and the
-// kriging system of the last neighbour set factorised, reused while the next
-// point has the same set (the system depends only on the set).
+// The factorised systems of the last neighbour sets met, found again by their
+// set: the cells of a block share their sets with the cells before them in
+// the row and with those above them. The system depends only on the set, so
+// a prediction does not depend on which cells were predicted before it.
+class Systems {
+  public:
+    struct Entry {
+        std::vector<std::uint32_t> set;
+        std::uint64_t hash = 0;
+        std::uint64_t used = 0;
+        KrigingSystem system;
+        bool solvable = false;
+        explicit Entry(Eigen::Index k) : system(k) {}
+    };
+
+    Systems(const Interpolator::Impl& impl, size_t k) : impl_(impl), k_(k) {
+        entries_.reserve(kEntries);
+    }
+
+    // The system of `set` (sorted), factorised when it is not kept.
+    Entry& find(const std::vector<std::uint32_t>& set) {
+        const std::uint64_t hash = hash_of(set);
+        ++clock_;
+        Entry* oldest = nullptr;
+        for (Entry& e : entries_) {
+            if (e.hash == hash && e.set == set) {
+                e.used = clock_;
+                return e;
+            }
+            if (oldest == nullptr || e.used < oldest->used) oldest = &e;
+        }
+        Entry& e = entries_.size() < kEntries ? entries_.emplace_back(static_cast<Eigen::Index>(k_))
+                                              : *oldest;
+        e.set = set;
+        e.hash = hash;
+        e.used = clock_;
+        e.solvable = e.system.factorise(impl_.model, impl_.samples, e.set);
+        return e;
+    }
+
+  private:
+    static constexpr size_t kEntries = 48;
+
+    static std::uint64_t hash_of(const std::vector<std::uint32_t>& set) {
+        std::uint64_t h = 1469598103934665603ULL;
+        for (const std::uint32_t i : set) h = (h ^ i) * 1099511628211ULL;
+        return h;
+    }
+
+    const Interpolator::Impl& impl_;
+    size_t k_;
+    std::vector<Entry> entries_;  // never more than kEntries: no entry moves
+    std::uint64_t clock_ = 0;
+};
+
+// What one thread keeps from point to point: the candidate neighbours of the
+// block of points at hand, the neighbours found, and the systems of the last
+// neighbour sets.
 class Workspace {
   public:
     explicit Workspace(const Interpolator::Impl& impl)
         : impl_(impl),
-          found_(std::min<size_t>(impl.nmax, impl.samples.size()) + 1),
+          found_(std::min<size_t>(impl.nmax, impl.samples.size())),
           distances_(found_.size()),
-          system_(static_cast<Eigen::Index>(std::min<size_t>(impl.nmax, impl.samples.size()))) {
+          systems_(impl, found_.size()) {
         set_.reserve(found_.size());
-        last_set_.reserve(found_.size());
     }
 
-    // The prediction at (x, y); `left_out` is a sample not to use (or −1).
+    // The candidates of the points within `reach` of (x, y), for predictions
+    // that leave one sample out or none.
+    void gather(double x, double y, double reach, bool leave_one_out) {
+        candidates_.gather(impl_.index, x, y, reach, found_.size() + (leave_one_out ? 1 : 0));
+    }
+
+    // The prediction at (x, y), within the reach of the last gathering;
+    // `left_out` is a sample not to use (or −1).
     Prediction predict(double x, double y, std::int64_t left_out) {
         const std::vector<Sample>& samples = impl_.samples;
-        size_t wanted = std::min<size_t>(impl_.nmax, samples.size() - (left_out >= 0 ? 1 : 0));
+        const size_t wanted =
+            std::min<size_t>(found_.size(), samples.size() - (left_out >= 0 ? 1 : 0));
         if (wanted == 0) return {};
-        const size_t asked = wanted + (left_out >= 0 ? 1 : 0);
-        const size_t got = impl_.index.nearest(x, y, asked, found_.data(), distances_.data());
-        set_.clear();
-        for (size_t i = 0; i < got && set_.size() < wanted; ++i) {
-            if (static_cast<std::int64_t>(found_[i]) != left_out) set_.push_back(found_[i]);
-        }
+        const size_t got =
+            candidates_.nearest(x, y, wanted, left_out, found_.data(), distances_.data());
+        set_.assign(found_.begin(), found_.begin() + static_cast<std::ptrdiff_t>(got));
         if (impl_.constant) return {samples[set_.front()].value, 0, false};
         // The nearest first: a point on a sample takes its value.
-        if (distances_[0] == 0 && static_cast<std::int64_t>(found_[0]) != left_out) {
-            return {samples[found_[0]].value, 0, false};
-        }
+        if (distances_[0] == 0) return {samples[found_[0]].value, 0, false};
         if (impl_.method == Method::idw) return {idw(x, y), 0, false};
         return krige(x, y);
+    }
+
+    // One point by itself.
+    Prediction predict_alone(double x, double y, std::int64_t left_out) {
+        gather(x, y, 0, left_out >= 0);
+        return predict(x, y, left_out);
     }
 
   private:
@@ -81,24 +144,23 @@ class Workspace {
 
     Prediction krige(double x, double y) {
         std::sort(set_.begin(), set_.end());
-        if (set_ != last_set_) {
-            last_set_ = set_;
-            solvable_ = system_.factorise(impl_.model, impl_.samples, last_set_);
-        }
+        if (current_ == nullptr || set_ != current_->set) current_ = &systems_.find(set_);
         const double sill = impl_.model.nugget + impl_.model.psill;
         double value = 0;
         double variance = 0;
-        if (!solvable_ || !system_.solve(x, y, &value, &variance)) return {idw(x, y), sill, true};
+        if (!current_->solvable || !current_->system.solve(x, y, &value, &variance)) {
+            return {idw(x, y), sill, true};
+        }
         return {value, std::max(variance, 0.0), false};
     }
 
     const Interpolator::Impl& impl_;
+    Candidates candidates_;
     std::vector<std::uint32_t> found_;
     std::vector<double> distances_;
     std::vector<std::uint32_t> set_;
-    std::vector<std::uint32_t> last_set_;
-    KrigingSystem system_;
-    bool solvable_ = false;
+    Systems systems_;
+    Systems::Entry* current_ = nullptr;
 };
 
 // Runs body(workspace, first, last) over [0, count) in `threads` contiguous
@@ -154,7 +216,7 @@ std::span<const Sample> Interpolator::samples() const {
 
 Prediction Interpolator::predict(Planar point) const {
     Workspace ws(*impl_);
-    return ws.predict(point.x, point.y, -1);
+    return ws.predict_alone(point.x, point.y, -1);
 }
 
 long long Interpolator::predict(std::span<const Planar> points, std::span<Prediction> out,
@@ -163,7 +225,7 @@ long long Interpolator::predict(std::span<const Planar> points, std::span<Predic
     in_parts(*impl_, points.size(), threads, [&](Workspace& ws, size_t first, size_t last) {
         long long count = 0;
         for (size_t i = first; i < last; ++i) {
-            out[i] = ws.predict(points[i].x, points[i].y, -1);
+            out[i] = ws.predict_alone(points[i].x, points[i].y, -1);
             count += out[i].fallback ? 1 : 0;
         }
         fallbacks += count;
@@ -171,23 +233,60 @@ long long Interpolator::predict(std::span<const Planar> points, std::span<Predic
     return fallbacks;
 }
 
+namespace {
+
+// The side in cells of the square blocks whose cells share their candidate
+// neighbours: about a third of the distance to the nmax-th nearest sample in
+// samples spread evenly over their bounding box (the candidates then number
+// about twice nmax), at least 1 and at most 32.
+size_t block_side(const Interpolator::Impl& impl, double cell) {
+    const Bounds b = bounds_of(impl.samples);
+    const double area = (b.xmax - b.xmin) * (b.ymax - b.ymin);
+    const double k = std::min<double>(impl.nmax, static_cast<double>(impl.samples.size()));
+    const double reach = std::sqrt(k * area / (3.14159 * static_cast<double>(impl.samples.size())));
+    const double side = 0.35 * reach / cell;
+    return side >= 32 ? 32 : side >= 2 ? static_cast<size_t>(side) : 1;
+}
+
+}  // namespace
+
 long long Interpolator::predict(const PredictionGrid& grid, std::span<const unsigned char> inside,
                                 std::span<Prediction> out, int threads) const {
     const auto cols = static_cast<size_t>(std::max(grid.cols, 0));
     const auto rows = static_cast<size_t>(std::max(grid.rows, 0));
+    const size_t side = block_side(*impl_, grid.cell);
     std::atomic<long long> fallbacks = 0;
-    // Whole rows to each thread: along a row, cells next to each other mostly
-    // share their neighbours.
+    // Whole rows to each thread, taken in bands of blocks; the cells of a
+    // block mostly share their neighbours.
     in_parts(*impl_, rows, threads, [&](Workspace& ws, size_t first, size_t last) {
         long long count = 0;
-        for (size_t r = first; r < last; ++r) {
-            const double y = grid.ymax - (static_cast<double>(r) + 0.5) * grid.cell;
-            for (size_t c = 0; c < cols; ++c) {
-                const size_t at = r * cols + c;
-                if (!inside.empty() && inside[at] == 0) continue;
-                const double x = grid.xmin + (static_cast<double>(c) + 0.5) * grid.cell;
-                out[at] = ws.predict(x, y, -1);
-                count += out[at].fallback ? 1 : 0;
+        for (size_t band = first; band < last; band += side) {
+            const size_t band_end = std::min(last, band + side);
+            for (size_t left = 0; left < cols; left += side) {
+                const size_t right = std::min(cols, left + side);
+                bool any = inside.empty();
+                for (size_t r = band; r < band_end && !any; ++r) {
+                    for (size_t c = left; c < right && !any; ++c) any = inside[r * cols + c] != 0;
+                }
+                if (!any) continue;
+                // The block's middle and the distance of its corner cells' centres.
+                const double half_w = static_cast<double>(right - left - 1) / 2 * grid.cell;
+                const double half_h = static_cast<double>(band_end - band - 1) / 2 * grid.cell;
+                const double mx =
+                    grid.xmin + (static_cast<double>(left) + 0.5) * grid.cell + half_w;
+                const double my =
+                    grid.ymax - (static_cast<double>(band) + 0.5) * grid.cell - half_h;
+                ws.gather(mx, my, std::hypot(half_w, half_h) * (1 + 1e-12), false);
+                for (size_t r = band; r < band_end; ++r) {
+                    const double y = grid.ymax - (static_cast<double>(r) + 0.5) * grid.cell;
+                    for (size_t c = left; c < right; ++c) {
+                        const size_t at = r * cols + c;
+                        if (!inside.empty() && inside[at] == 0) continue;
+                        const double x = grid.xmin + (static_cast<double>(c) + 0.5) * grid.cell;
+                        out[at] = ws.predict(x, y, -1);
+                        count += out[at].fallback ? 1 : 0;
+                    }
+                }
             }
         }
         fallbacks += count;
@@ -202,7 +301,8 @@ CrossValidation Interpolator::cross_validate(int threads) const {
     std::vector<Prediction> predicted(samples.size());
     in_parts(*impl_, samples.size(), threads, [&](Workspace& ws, size_t first, size_t last) {
         for (size_t i = first; i < last; ++i) {
-            predicted[i] = ws.predict(samples[i].x, samples[i].y, static_cast<std::int64_t>(i));
+            predicted[i] =
+                ws.predict_alone(samples[i].x, samples[i].y, static_cast<std::int64_t>(i));
         }
     });
     double sum = 0;

@@ -17,6 +17,30 @@ double distance(const Sample& a, double x, double y) {
 constexpr double kCholeskyFloor = 1e-10;
 constexpr double kSingularRcond = 1e-15;
 
+// L⁻¹b in place, L lower triangular in the first k rows and columns of `l`
+// (column-major): written out, because for the few neighbours of a kriging
+// system the general solver's blocking costs more than the arithmetic.
+void forward(const Eigen::MatrixXd& l, Eigen::Index k, double* b) {
+    const double* column = l.data();
+    const Eigen::Index stride = l.outerStride();
+    for (Eigen::Index j = 0; j < k; ++j, column += stride) {
+        const double w = b[j] / column[j];
+        b[j] = w;
+        for (Eigen::Index i = j + 1; i < k; ++i) b[i] -= column[i] * w;
+    }
+}
+
+// L⁻ᵀb in place, as above.
+void backward(const Eigen::MatrixXd& l, Eigen::Index k, double* b) {
+    const Eigen::Index stride = l.outerStride();
+    for (Eigen::Index j = k - 1; j >= 0; --j) {
+        const double* column = l.data() + j * stride;
+        double sum = b[j];
+        for (Eigen::Index i = j + 1; i < k; ++i) sum -= column[i] * b[i];
+        b[j] = sum / column[j];
+    }
+}
+
 }  // namespace
 
 KrigingSystem::KrigingSystem(Eigen::Index k)
@@ -57,10 +81,13 @@ bool KrigingSystem::factorise(const Model& model, std::span<const Sample> sample
     by_lu_ = llt_.info() != Eigen::Success || !(llt_.matrixLLT().diagonal().minCoeff() >
                                                 std::sqrt(kCholeskyFloor) * std::sqrt(sill_));
     if (by_lu_) return factorise_lu();
+    const Eigen::MatrixXd& l = llt_.matrixLLT();
     z_.setOnes();
-    llt_.solveInPlace(z_);
+    forward(l, k, z_.data());
+    backward(l, k, z_.data());
     for (Eigen::Index i = 0; i < k; ++i) u_[i] = samples[set[static_cast<size_t>(i)]].value;
-    llt_.solveInPlace(u_);
+    forward(l, k, u_.data());
+    backward(l, k, u_.data());
     sum_z_ = z_.sum();
     zv_ = 0;
     for (Eigen::Index i = 0; i < k; ++i) zv_ += z_[i] * samples[set[static_cast<size_t>(i)]].value;
@@ -122,7 +149,7 @@ bool KrigingSystem::solve(double x, double y, double* value, double* variance) {
         c0u += c * u_[i];
         c0z += c * z_[i];
     }
-    llt_.matrixL().solveInPlace(c0_);
+    forward(llt_.matrixLLT(), k, c0_.data());
     const double quad = c0_.squaredNorm();
     const double mu = (1 - c0z) / sum_z_;
     *value = c0u + mu * zv_;

@@ -1,8 +1,6 @@
-// Ties at equal distances are broken by the lower index, so the neighbours of
-// a point never depend on how the tree was walked.
-#define NANOFLANN_FIRST_MATCH
 #include "geo/neighbours.h"
 
+#include <cmath>
 #include <nanoflann.hpp>
 
 namespace geo {
@@ -24,6 +22,24 @@ struct Cloud {
 using KdTree = nanoflann::KDTreeSingleIndexAdaptor<nanoflann::L2_Simple_Adaptor<double, Cloud>,
                                                    Cloud, 2, std::uint32_t>;
 
+// The samples within a squared radius, straight into a vector of indices.
+class Within {
+  public:
+    Within(double squared, std::vector<std::uint32_t>& out) : squared_(squared), out_(out) {}
+    void init() {}
+    size_t size() const { return out_.size(); }
+    bool full() const { return true; }
+    double worstDist() const { return squared_; }
+    bool addPoint(double squared, std::uint32_t index) {
+        if (squared < squared_) out_.push_back(index);
+        return true;
+    }
+
+  private:
+    double squared_;
+    std::vector<std::uint32_t>& out_;
+};
+
 }  // namespace
 
 struct NeighbourIndex::Tree {
@@ -39,6 +55,10 @@ NeighbourIndex::~NeighbourIndex() = default;
 NeighbourIndex::NeighbourIndex(NeighbourIndex&&) noexcept = default;
 NeighbourIndex& NeighbourIndex::operator=(NeighbourIndex&&) noexcept = default;
 
+std::span<const Sample> NeighbourIndex::samples() const {
+    return tree_->cloud.samples;
+}
+
 size_t NeighbourIndex::nearest(double x, double y, size_t k, std::uint32_t* indices,
                                double* squared) const {
     if (k == 0 || tree_->cloud.samples.empty()) return 0;
@@ -47,6 +67,64 @@ size_t NeighbourIndex::nearest(double x, double y, size_t k, std::uint32_t* indi
     const double query[2] = {x, y};
     tree_->tree.findNeighbors(result, query, nanoflann::SearchParams());
     return result.size();
+}
+
+void NeighbourIndex::within(double x, double y, double squared,
+                            std::vector<std::uint32_t>& out) const {
+    if (tree_->cloud.samples.empty()) return;
+    Within result(squared, out);
+    const double query[2] = {x, y};
+    tree_->tree.findNeighbors(result, query, nanoflann::SearchParams());
+}
+
+void Candidates::gather(const NeighbourIndex& index, double x, double y, double reach, size_t k) {
+    const std::span<const Sample> samples = index.samples();
+    found_.resize(k);
+    squared_.resize(k);
+    index_.clear();
+    const size_t got = k == 0 ? 0 : index.nearest(x, y, k, found_.data(), squared_.data());
+    if (got < k) {
+        // Fewer samples than k: all of them.
+        index_.assign(found_.begin(), found_.begin() + static_cast<std::ptrdiff_t>(got));
+    } else {
+        // A margin far above the rounding of the distances: a candidate too
+        // many costs nothing, one too few would change the neighbours.
+        const double radius = (std::sqrt(squared_[got - 1]) + 2 * reach) * (1 + 1e-9) + 1e-9;
+        index.within(x, y, radius * radius, index_);
+    }
+    x_.resize(index_.size());
+    y_.resize(index_.size());
+    for (size_t i = 0; i < index_.size(); ++i) {
+        x_[i] = samples[index_[i]].x;
+        y_[i] = samples[index_[i]].y;
+    }
+}
+
+size_t Candidates::nearest(double x, double y, size_t k, std::int64_t left_out,
+                           std::uint32_t* indices, double* squared) const {
+    if (k == 0) return 0;
+    size_t count = 0;
+    for (size_t i = 0; i < index_.size(); ++i) {
+        const std::uint32_t id = index_[i];
+        if (static_cast<std::int64_t>(id) == left_out) continue;
+        const double dx = x_[i] - x;
+        const double dy = y_[i] - y;
+        const double d2 = dx * dx + dy * dy;
+        if (count == k && !(d2 < squared[k - 1] || (d2 == squared[k - 1] && id < indices[k - 1]))) {
+            continue;
+        }
+        // Insertion in (squared distance, index) order.
+        size_t at = count < k ? count++ : k - 1;
+        while (at > 0 &&
+               (squared[at - 1] > d2 || (squared[at - 1] == d2 && indices[at - 1] > id))) {
+            squared[at] = squared[at - 1];
+            indices[at] = indices[at - 1];
+            --at;
+        }
+        squared[at] = d2;
+        indices[at] = id;
+    }
+    return count;
 }
 
 }  // namespace geo
