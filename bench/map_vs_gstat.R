@@ -81,9 +81,12 @@ if (task == "kriging" || task == "idw") {
                  range = cutoff / 3, nugget = nugget)
     for (method in c(1, 2)) {
       fit <- fit.variogram(ev, start, fit.method = method)
-      # gstat's own weighted sum of squares, with its weights for this method.
+      # SSErr: gstat's weighted sum of squares, with its weights for this
+      # method; wsse: ours, N_j / gamma_j^2 of the empirical gamma_j.
+      model_gamma <- variogramLine(fit, dist_vector = ev$dist)$gamma
+      ours_wsse <- sum(ev$np / ev$gamma^2 * (model_gamma - ev$gamma)^2)
       cat(kind, "fit.method", method, "nugget", fit$psill[1], "psill", fit$psill[2],
-          "range", fit$range[2], "SSErr", attr(fit, "SSErr"),
+          "range", fit$range[2], "SSErr", attr(fit, "SSErr"), "wsse", ours_wsse,
           "singular", attr(fit, "singular"), "\n")
     }
   }
