@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <thread>
 
 #include "geo/kriging_system.h"
@@ -32,59 +33,52 @@ struct Interpolator::Impl {
 
 namespace {
 
-// The factorised systems of the last neighbour sets met, found again by their
-// set: the cells of a block share their sets with the cells before them in
-// the row and with those above them. The system depends only on the set, so
-// a prediction does not depend on which cells were predicted before it.
+// The factorised systems of the neighbour sets met, found again by their set
+// in a table of kEntries places (the place by the set's hash, a newer set in
+// its place replacing the older): the cells of a block share their sets with
+// the cells before them in the row and with those above them, and the blocks
+// with the blocks beside and above them. The system depends only on the set,
+// so a prediction does not depend on which cells were predicted before it.
 class Systems {
   public:
     struct Entry {
         std::vector<std::uint32_t> set;
         std::uint64_t hash = 0;
-        std::uint64_t used = 0;
         KrigingSystem system;
         bool solvable = false;
         explicit Entry(Eigen::Index k) : system(k) {}
     };
 
-    Systems(const Interpolator::Impl& impl, size_t k) : impl_(impl), k_(k) {
-        entries_.reserve(kEntries);
-    }
+    Systems(const Interpolator::Impl& impl, size_t k) : impl_(impl), k_(k), entries_(kEntries) {}
 
     // The system of `set` (sorted), factorised when it is not kept.
     Entry& find(const std::vector<std::uint32_t>& set) {
         const std::uint64_t hash = hash_of(set);
-        ++clock_;
-        Entry* oldest = nullptr;
-        for (Entry& e : entries_) {
-            if (e.hash == hash && e.set == set) {
-                e.used = clock_;
-                return e;
-            }
-            if (oldest == nullptr || e.used < oldest->used) oldest = &e;
-        }
-        Entry& e = entries_.size() < kEntries ? entries_.emplace_back(static_cast<Eigen::Index>(k_))
-                                              : *oldest;
+        std::unique_ptr<Entry>& place = entries_[hash & (kEntries - 1)];
+        if (place && place->hash == hash && place->set == set) return *place;
+        if (!place) place = std::make_unique<Entry>(static_cast<Eigen::Index>(k_));
+        Entry& e = *place;
         e.set = set;
         e.hash = hash;
-        e.used = clock_;
         e.solvable = e.system.factorise(impl_.model, impl_.samples, e.set);
         return e;
     }
 
   private:
-    static constexpr size_t kEntries = 48;
+    // A county's sets are met in a block and the blocks around it; a larger
+    // table hardly finds more again (10,000 samples on 1,000 × 1,000 cells
+    // have about 200,000 sets; 256 places factorise 240,000 times).
+    static constexpr size_t kEntries = 256;
 
     static std::uint64_t hash_of(const std::vector<std::uint32_t>& set) {
         std::uint64_t h = 1469598103934665603ULL;
         for (const std::uint32_t i : set) h = (h ^ i) * 1099511628211ULL;
-        return h;
+        return h ^ (h >> 29);
     }
 
     const Interpolator::Impl& impl_;
     size_t k_;
-    std::vector<Entry> entries_;  // never more than kEntries: no entry moves
-    std::uint64_t clock_ = 0;
+    std::vector<std::unique_ptr<Entry>> entries_;
 };
 
 // What one thread keeps from point to point: the candidate neighbours of the
@@ -96,6 +90,7 @@ class Workspace {
         : impl_(impl),
           found_(std::min<size_t>(impl.nmax, impl.samples.size())),
           distances_(found_.size()),
+          places_(found_.size()),
           systems_(impl, found_.size()) {
         set_.reserve(found_.size());
     }
@@ -104,6 +99,8 @@ class Workspace {
     // that leave one sample out or none.
     void gather(double x, double y, double reach, bool leave_one_out) {
         candidates_.gather(impl_.index, x, y, reach, found_.size() + (leave_one_out ? 1 : 0));
+        mask_.assign((candidates_.size() + 63) / 64, 0);
+        current_ = nullptr;
     }
 
     // The prediction at (x, y), within the reach of the last gathering;
@@ -113,14 +110,15 @@ class Workspace {
         const size_t wanted =
             std::min<size_t>(found_.size(), samples.size() - (left_out >= 0 ? 1 : 0));
         if (wanted == 0) return {};
-        const size_t got =
-            candidates_.nearest(x, y, wanted, left_out, found_.data(), distances_.data());
-        set_.assign(found_.begin(), found_.begin() + static_cast<std::ptrdiff_t>(got));
-        if (impl_.constant) return {samples[set_.front()].value, 0, false};
+        const size_t got = candidates_.nearest(x, y, wanted, left_out, found_.data(),
+                                               distances_.data(), places_.data());
+        if (impl_.constant) return {samples[found_[0]].value, 0, false};
         // The nearest first: a point on a sample takes its value.
         if (distances_[0] == 0) return {samples[found_[0]].value, 0, false};
-        if (impl_.method == Method::idw) return {idw(x, y), 0, false};
-        return krige(x, y);
+        if (impl_.method == Method::idw) {
+            return {idw(std::span(found_.data(), got), x, y), 0, false};
+        }
+        return krige(got, x, y);
     }
 
     // One point by itself.
@@ -130,10 +128,10 @@ class Workspace {
     }
 
   private:
-    double idw(double x, double y) const {
+    double idw(std::span<const std::uint32_t> set, double x, double y) const {
         double num = 0;
         double den = 0;
-        for (const std::uint32_t i : set_) {
+        for (const std::uint32_t i : set) {
             const Sample& s = impl_.samples[i];
             const double d2 = (s.x - x) * (s.x - x) + (s.y - y) * (s.y - y);
             num += s.value / d2;
@@ -142,14 +140,26 @@ class Workspace {
         return num / den;
     }
 
-    Prediction krige(double x, double y) {
-        std::sort(set_.begin(), set_.end());
-        if (current_ == nullptr || set_ != current_->set) current_ = &systems_.find(set_);
+    // The set is the same as the last point's when the same candidates were
+    // picked (their places in a mask); only a new set is sorted and looked
+    // up. The fallback's sum runs over the sorted set: the same whatever was
+    // predicted before.
+    Prediction krige(size_t got, double x, double y) {
+        std::fill(next_.begin(), next_.end(), 0);
+        next_.resize(mask_.size(), 0);
+        for (size_t i = 0; i < got; ++i)
+            next_[places_[i] / 64] |= std::uint64_t{1} << (places_[i] % 64);
+        if (current_ == nullptr || next_ != mask_) {
+            mask_.swap(next_);
+            set_.assign(found_.begin(), found_.begin() + static_cast<std::ptrdiff_t>(got));
+            std::sort(set_.begin(), set_.end());
+            current_ = &systems_.find(set_);
+        }
         const double sill = impl_.model.nugget + impl_.model.psill;
         double value = 0;
         double variance = 0;
         if (!current_->solvable || !current_->system.solve(x, y, &value, &variance)) {
-            return {idw(x, y), sill, true};
+            return {idw(current_->set, x, y), sill, true};
         }
         return {value, std::max(variance, 0.0), false};
     }
@@ -158,6 +168,9 @@ class Workspace {
     Candidates candidates_;
     std::vector<std::uint32_t> found_;
     std::vector<double> distances_;
+    std::vector<std::uint32_t> places_;
+    std::vector<std::uint64_t> mask_;  // the places of the last point's set
+    std::vector<std::uint64_t> next_;
     std::vector<std::uint32_t> set_;
     Systems systems_;
     Systems::Entry* current_ = nullptr;

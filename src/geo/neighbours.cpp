@@ -1,5 +1,6 @@
 #include "geo/neighbours.h"
 
+#include <algorithm>
 #include <cmath>
 #include <nanoflann.hpp>
 
@@ -79,32 +80,54 @@ void NeighbourIndex::within(double x, double y, double squared,
 
 void Candidates::gather(const NeighbourIndex& index, double x, double y, double reach, size_t k) {
     const std::span<const Sample> samples = index.samples();
+    x0_ = x;
+    y0_ = y;
+    // The coordinates' own rounding (northings of millions of metres) and
+    // more: a candidate too many costs nothing, one too few would change the
+    // neighbours.
+    slack_ = 1e-11 * (std::fabs(x) + std::fabs(y)) + 1e-9;
     found_.resize(k);
     squared_.resize(k);
-    index_.clear();
     const size_t got = k == 0 ? 0 : index.nearest(x, y, k, found_.data(), squared_.data());
+    order_.clear();
     if (got < k) {
         // Fewer samples than k: all of them.
-        index_.assign(found_.begin(), found_.begin() + static_cast<std::ptrdiff_t>(got));
+        for (size_t i = 0; i < got; ++i) order_.emplace_back(squared_[i], found_[i]);
     } else {
-        // A margin far above the rounding of the distances: a candidate too
-        // many costs nothing, one too few would change the neighbours.
-        const double radius = (std::sqrt(squared_[got - 1]) + 2 * reach) * (1 + 1e-9) + 1e-9;
+        const double radius = (std::sqrt(squared_[got - 1]) + 2 * reach) * (1 + 1e-9) + slack_;
+        index_.clear();
         index.within(x, y, radius * radius, index_);
+        for (const std::uint32_t i : index_) {
+            const double dx = samples[i].x - x;
+            const double dy = samples[i].y - y;
+            order_.emplace_back(dx * dx + dy * dy, i);
+        }
     }
-    x_.resize(index_.size());
-    y_.resize(index_.size());
-    for (size_t i = 0; i < index_.size(); ++i) {
+    std::sort(order_.begin(), order_.end());
+    const size_t m = order_.size();
+    index_.resize(m);
+    x_.resize(m);
+    y_.resize(m);
+    from_centre_.resize(m);
+    for (size_t i = 0; i < m; ++i) {
+        index_[i] = order_[i].second;
         x_[i] = samples[index_[i]].x;
         y_[i] = samples[index_[i]].y;
+        from_centre_[i] = std::sqrt(order_[i].first);
     }
 }
 
 size_t Candidates::nearest(double x, double y, size_t k, std::int64_t left_out,
-                           std::uint32_t* indices, double* squared) const {
+                           std::uint32_t* indices, double* squared, std::uint32_t* places) const {
     if (k == 0) return 0;
+    // A candidate at a distance D from the centre is at least D − ρ from the
+    // point (ρ the point's distance from the centre): once that is beyond the
+    // k-th found, so are all the candidates after it.
+    const double rho = std::hypot(x - x0_, y - y0_);
+    double beyond = 0;
     size_t count = 0;
     for (size_t i = 0; i < index_.size(); ++i) {
+        if (count == k && from_centre_[i] > beyond) break;
         const std::uint32_t id = index_[i];
         if (static_cast<std::int64_t>(id) == left_out) continue;
         const double dx = x_[i] - x;
@@ -119,10 +142,13 @@ size_t Candidates::nearest(double x, double y, size_t k, std::int64_t left_out,
                (squared[at - 1] > d2 || (squared[at - 1] == d2 && indices[at - 1] > id))) {
             squared[at] = squared[at - 1];
             indices[at] = indices[at - 1];
+            if (places != nullptr) places[at] = places[at - 1];
             --at;
         }
         squared[at] = d2;
         indices[at] = id;
+        if (places != nullptr) places[at] = static_cast<std::uint32_t>(i);
+        if (count == k) beyond = std::sqrt(squared[k - 1]) * (1 + 1e-9) + slack_ + rho;
     }
     return count;
 }

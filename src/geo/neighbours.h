@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "geo/samples.h"
@@ -54,17 +55,26 @@ class Candidates {
     // around, leaving out the sample `left_out` (or none: −1; gathered then
     // with k + 1), ordered by squared distance and on equal distances by
     // index: the same samples in the same order however they were gathered.
-    // Indices in `indices`, squared distances in `squared` (room for k each);
+    // Indices in `indices`, squared distances in `squared` (room for k each)
+    // and, unless null, the candidates' places in `places` (below size());
     // returns how many (fewer when there are fewer samples).
     size_t nearest(double x, double y, size_t k, std::int64_t left_out, std::uint32_t* indices,
-                   double* squared) const;
+                   double* squared, std::uint32_t* places = nullptr) const;
+
+    size_t size() const { return index_.size(); }
 
   private:
+    double x0_ = 0;
+    double y0_ = 0;
+    double slack_ = 0;  // metres, far above the rounding of a distance
     std::vector<std::uint32_t> found_;
     std::vector<double> squared_;
+    // The candidates by their distance from the centre, nearest first.
     std::vector<std::uint32_t> index_;
     std::vector<double> x_;
     std::vector<double> y_;
+    std::vector<double> from_centre_;
+    std::vector<std::pair<double, std::uint32_t>> order_;
 };
 
 }  // namespace geo
