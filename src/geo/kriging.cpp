@@ -145,10 +145,10 @@ class Workspace {
     // up. The fallback's sum runs over the sorted set: the same whatever was
     // predicted before.
     Prediction krige(size_t got, double x, double y) {
-        std::fill(next_.begin(), next_.end(), 0);
-        next_.resize(mask_.size(), 0);
-        for (size_t i = 0; i < got; ++i)
+        next_.assign(mask_.size(), 0);
+        for (size_t i = 0; i < got; ++i) {
             next_[places_[i] / 64] |= std::uint64_t{1} << (places_[i] % 64);
+        }
         if (current_ == nullptr || next_ != mask_) {
             mask_.swap(next_);
             set_.assign(found_.begin(), found_.begin() + static_cast<std::ptrdiff_t>(got));

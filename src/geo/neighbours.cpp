@@ -86,15 +86,17 @@ void Candidates::gather(const NeighbourIndex& index, double x, double y, double 
     // more: a candidate too many costs nothing, one too few would change the
     // neighbours.
     slack_ = 1e-11 * (std::fabs(x) + std::fabs(y)) + 1e-9;
-    found_.resize(k);
-    squared_.resize(k);
-    const size_t got = k == 0 ? 0 : index.nearest(x, y, k, found_.data(), squared_.data());
+    // One more than k: for a point alone (reach 0) whose k-th and (k + 1)-th
+    // nearest are at different distances the tree's k + 1 are all the
+    // candidates there are; otherwise the samples within reach.
+    found_.resize(k + 1);
+    squared_.resize(k + 1);
+    const size_t got = k == 0 ? 0 : index.nearest(x, y, k + 1, found_.data(), squared_.data());
     order_.clear();
-    if (got < k) {
-        // Fewer samples than k: all of them.
+    if (k == 0 || got < k || (reach == 0 && (got == k || squared_[k] > squared_[k - 1]))) {
         for (size_t i = 0; i < got; ++i) order_.emplace_back(squared_[i], found_[i]);
     } else {
-        const double radius = (std::sqrt(squared_[got - 1]) + 2 * reach) * (1 + 1e-9) + slack_;
+        const double radius = (std::sqrt(squared_[k - 1]) + 2 * reach) * (1 + 1e-9) + slack_;
         index_.clear();
         index.within(x, y, radius * radius, index_);
         for (const std::uint32_t i : index_) {
