@@ -121,6 +121,9 @@ class Workspace {
         return krige(got, x, y);
     }
 
+    size_t candidates() const { return candidates_.size(); }
+    size_t neighbours() const { return found_.size(); }
+
     // One point by itself.
     Prediction predict_alone(double x, double y, std::int64_t left_out) {
         gather(x, y, 0, left_out >= 0);
@@ -263,6 +266,56 @@ size_t block_side(const Interpolator::Impl& impl, double cell) {
 
 }  // namespace
 
+namespace {
+
+// The cells of a grid predicted block by block, the cells of each block from
+// the candidates gathered for it. A block with many more candidates than
+// neighbours (samples much denser there than on average: a cluster) is cut
+// into four, down to single cells.
+struct GridBlocks {
+    const PredictionGrid& grid;
+    std::span<const unsigned char> inside;
+    std::span<Prediction> out;
+    size_t cols = 0;
+    long long fallbacks = 0;
+
+    // Rows [top, bottom) and columns [left, right).
+    void predict(Workspace& ws, size_t top, size_t bottom, size_t left, size_t right) {
+        bool any = inside.empty();
+        for (size_t r = top; r < bottom && !any; ++r) {
+            for (size_t c = left; c < right && !any; ++c) any = inside[r * cols + c] != 0;
+        }
+        if (!any) return;
+        // The block's middle and the distance of its corner cells' centres.
+        const double half_w = static_cast<double>(right - left - 1) / 2 * grid.cell;
+        const double half_h = static_cast<double>(bottom - top - 1) / 2 * grid.cell;
+        const double mx = grid.xmin + (static_cast<double>(left) + 0.5) * grid.cell + half_w;
+        const double my = grid.ymax - (static_cast<double>(top) + 0.5) * grid.cell - half_h;
+        ws.gather(mx, my, std::hypot(half_w, half_h) * (1 + 1e-12), false);
+        if (ws.candidates() > 4 * ws.neighbours() && (bottom - top > 1 || right - left > 1)) {
+            const size_t mid_r = top + std::max<size_t>((bottom - top) / 2, 1);
+            const size_t mid_c = left + std::max<size_t>((right - left) / 2, 1);
+            predict(ws, top, mid_r, left, mid_c);
+            if (mid_c < right) predict(ws, top, mid_r, mid_c, right);
+            if (mid_r < bottom) predict(ws, mid_r, bottom, left, mid_c);
+            if (mid_r < bottom && mid_c < right) predict(ws, mid_r, bottom, mid_c, right);
+            return;
+        }
+        for (size_t r = top; r < bottom; ++r) {
+            const double y = grid.ymax - (static_cast<double>(r) + 0.5) * grid.cell;
+            for (size_t c = left; c < right; ++c) {
+                const size_t at = r * cols + c;
+                if (!inside.empty() && inside[at] == 0) continue;
+                const double x = grid.xmin + (static_cast<double>(c) + 0.5) * grid.cell;
+                out[at] = ws.predict(x, y, -1);
+                fallbacks += out[at].fallback ? 1 : 0;
+            }
+        }
+    }
+};
+
+}  // namespace
+
 long long Interpolator::predict(const PredictionGrid& grid, std::span<const unsigned char> inside,
                                 std::span<Prediction> out, int threads) const {
     const auto cols = static_cast<size_t>(std::max(grid.cols, 0));
@@ -272,37 +325,14 @@ long long Interpolator::predict(const PredictionGrid& grid, std::span<const unsi
     // Whole rows to each thread, taken in bands of blocks; the cells of a
     // block mostly share their neighbours.
     in_parts(*impl_, rows, threads, [&](Workspace& ws, size_t first, size_t last) {
-        long long count = 0;
+        GridBlocks blocks{grid, inside, out, cols};
         for (size_t band = first; band < last; band += side) {
-            const size_t band_end = std::min(last, band + side);
             for (size_t left = 0; left < cols; left += side) {
-                const size_t right = std::min(cols, left + side);
-                bool any = inside.empty();
-                for (size_t r = band; r < band_end && !any; ++r) {
-                    for (size_t c = left; c < right && !any; ++c) any = inside[r * cols + c] != 0;
-                }
-                if (!any) continue;
-                // The block's middle and the distance of its corner cells' centres.
-                const double half_w = static_cast<double>(right - left - 1) / 2 * grid.cell;
-                const double half_h = static_cast<double>(band_end - band - 1) / 2 * grid.cell;
-                const double mx =
-                    grid.xmin + (static_cast<double>(left) + 0.5) * grid.cell + half_w;
-                const double my =
-                    grid.ymax - (static_cast<double>(band) + 0.5) * grid.cell - half_h;
-                ws.gather(mx, my, std::hypot(half_w, half_h) * (1 + 1e-12), false);
-                for (size_t r = band; r < band_end; ++r) {
-                    const double y = grid.ymax - (static_cast<double>(r) + 0.5) * grid.cell;
-                    for (size_t c = left; c < right; ++c) {
-                        const size_t at = r * cols + c;
-                        if (!inside.empty() && inside[at] == 0) continue;
-                        const double x = grid.xmin + (static_cast<double>(c) + 0.5) * grid.cell;
-                        out[at] = ws.predict(x, y, -1);
-                        count += out[at].fallback ? 1 : 0;
-                    }
-                }
+                blocks.predict(ws, band, std::min(last, band + side), left,
+                               std::min(cols, left + side));
             }
         }
-        fallbacks += count;
+        fallbacks += blocks.fallbacks;
     });
     return fallbacks;
 }

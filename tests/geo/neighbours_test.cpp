@@ -103,10 +103,15 @@ std::uint64_t bits(double v) {
 }
 
 // Cells whose centres fall on the lattice, half-way between its points and
-// everywhere else: a grid's cells equal each cell predicted by itself and
-// the cells of a part of the grid, bit for bit.
+// everywhere else, and on a cluster: a grid's cells equal each cell predicted
+// by itself and the cells of a part of the grid, bit for bit.
 TEST(Neighbours, GridCellsEqualEachCellAloneAndEveryTile) {
-    const std::vector<Sample> samples = lattice(15);
+    std::vector<Sample> samples = lattice(15);
+    // And a cluster far denser than the lattice: its blocks are cut smaller.
+    std::mt19937 rng(4);
+    std::uniform_real_distribution<double> near(-0.5, 0.5);
+    for (int i = 0; i < 100; ++i)
+        samples.push_back({71 + near(rng), 69 + near(rng), 2 + near(rng)});
     const geo::PredictionGrid whole{-7.5, 147.5, 2.5, 62, 62};
     std::vector<geo::Interpolator> methods;
     methods.push_back(geo::Interpolator::kriging(samples, {geo::ModelKind::spherical, 0.1, 1, 45}));
