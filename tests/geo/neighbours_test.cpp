@@ -102,6 +102,11 @@ std::uint64_t bits(double v) {
     return std::bit_cast<std::uint64_t>(v);
 }
 
+// The element of row r and column c of a grid of `cols` columns.
+size_t cell(int r, int c, int cols) {
+    return static_cast<size_t>(r) * static_cast<size_t>(cols) + static_cast<size_t>(c);
+}
+
 // Cells whose centres fall on the lattice, half-way between its points and
 // everywhere else, and on a cluster: a grid's cells equal each cell predicted
 // by itself and the cells of a part of the grid, bit for bit.
@@ -110,8 +115,9 @@ TEST(Neighbours, GridCellsEqualEachCellAloneAndEveryTile) {
     // And a cluster far denser than the lattice: its blocks are cut smaller.
     std::mt19937 rng(4);
     std::uniform_real_distribution<double> near(-0.5, 0.5);
-    for (int i = 0; i < 100; ++i)
+    for (int i = 0; i < 100; ++i) {
         samples.push_back({71 + near(rng), 69 + near(rng), 2 + near(rng)});
+    }
     const geo::PredictionGrid whole{-7.5, 147.5, 2.5, 62, 62};
     std::vector<geo::Interpolator> methods;
     methods.push_back(geo::Interpolator::kriging(samples, {geo::ModelKind::spherical, 0.1, 1, 45}));
@@ -123,7 +129,7 @@ TEST(Neighbours, GridCellsEqualEachCellAloneAndEveryTile) {
             for (int c = 0; c < whole.cols; ++c) {
                 const geo::Prediction p = method.predict(geo::Planar{
                     whole.xmin + (c + 0.5) * whole.cell, whole.ymax - (r + 0.5) * whole.cell});
-                const geo::Prediction& q = all[static_cast<size_t>(r * whole.cols + c)];
+                const geo::Prediction& q = all[cell(r, c, whole.cols)];
                 ASSERT_EQ(bits(p.value), bits(q.value)) << r << "," << c;
                 ASSERT_EQ(bits(p.variance), bits(q.variance)) << r << "," << c;
             }
@@ -135,8 +141,8 @@ TEST(Neighbours, GridCellsEqualEachCellAloneAndEveryTile) {
         method.predict(tile, {}, part, 2);
         for (int r = 0; r < tile.rows; ++r) {
             for (int c = 0; c < tile.cols; ++c) {
-                const geo::Prediction& p = part[static_cast<size_t>(r * tile.cols + c)];
-                const geo::Prediction& q = all[static_cast<size_t>((r + 29) * whole.cols + c + 13)];
+                const geo::Prediction& p = part[cell(r, c, tile.cols)];
+                const geo::Prediction& q = all[cell(r + 29, c + 13, whole.cols)];
                 ASSERT_EQ(bits(p.value), bits(q.value)) << r << "," << c;
                 ASSERT_EQ(bits(p.variance), bits(q.variance)) << r << "," << c;
             }
