@@ -17,18 +17,43 @@ double distance(const Sample& a, double x, double y) {
 constexpr double kCholeskyFloor = 1e-10;
 constexpr double kSingularRcond = 1e-15;
 
+// The Cholesky factor L of the k × k matrix in the lower triangle of `l`
+// (column-major), in place, column by column from the left; false when a
+// pivot is not positive. Written out, as the solve below: for the few
+// neighbours of a kriging system the general routines' blocking and copies
+// cost more than the arithmetic.
+bool cholesky(Eigen::MatrixXd& l, Eigen::Index k) {
+    const Eigen::Index stride = l.outerStride();
+    double* data = l.data();
+    for (Eigen::Index j = 0; j < k; ++j) {
+        double* column = data + j * stride;
+        for (Eigen::Index p = 0; p < j; ++p) {
+            const double* left = data + p * stride;
+            const double ljp = left[j];
+            for (Eigen::Index i = j; i < k; ++i) column[i] -= left[i] * ljp;
+        }
+        if (!(column[j] > 0)) return false;
+        const double pivot = std::sqrt(column[j]);
+        column[j] = pivot;
+        for (Eigen::Index i = j + 1; i < k; ++i) column[i] /= pivot;
+    }
+    return true;
+}
+
+// L⁻¹b in place, L lower triangular in the first k rows and columns of `l`.
+void forward(const Eigen::MatrixXd& l, Eigen::Index k, double* b) {
+    const double* column = l.data();
+    const Eigen::Index stride = l.outerStride();
+    for (Eigen::Index j = 0; j < k; ++j, column += stride) {
+        const double w = b[j] / column[j];
+        b[j] = w;
+        for (Eigen::Index i = j + 1; i < k; ++i) b[i] -= column[i] * w;
+    }
+}
+
 }  // namespace
 
-KrigingSystem::KrigingSystem(Eigen::Index k)
-    : cov_(k, k),
-      llt_(k),
-      z_(k),
-      u_(k),
-      c0_(k),
-      bordered_(k + 1, k + 1),
-      lu_(k + 1),
-      rhs_(k + 1),
-      weights_(k + 1) {}
+KrigingSystem::KrigingSystem(Eigen::Index k) : cov_(k, k), ones_(k), values_(k), c0_(k) {}
 
 bool KrigingSystem::factorise(const Model& model, std::span<const Sample> samples,
                               std::span<const std::uint32_t> set) {
@@ -40,8 +65,8 @@ bool KrigingSystem::factorise(const Model& model, std::span<const Sample> sample
     if (k != k_) {
         k_ = k;
         cov_.resize(k, k);
-        z_.resize(k);
-        u_.resize(k);
+        ones_.resize(k);
+        values_.resize(k);
         c0_.resize(k);
     }
     // C's lower triangle (all that the Cholesky factorisation reads).
@@ -53,17 +78,17 @@ bool KrigingSystem::factorise(const Model& model, std::span<const Sample> sample
             cov_(i, j) = sill_ - semivariance(model, distance(a, b.x, b.y));
         }
     }
-    llt_.compute(cov_);
-    by_lu_ = llt_.info() != Eigen::Success || !(llt_.matrixLLT().diagonal().minCoeff() >
-                                                std::sqrt(kCholeskyFloor) * std::sqrt(sill_));
+    // Cholesky on C; the prediction and variance then need only L⁻¹1, L⁻¹v
+    // and, at each point, L⁻¹c₀.
+    by_lu_ = !cholesky(cov_, k) ||
+             !(cov_.diagonal().minCoeff() > std::sqrt(kCholeskyFloor) * std::sqrt(sill_));
     if (by_lu_) return factorise_lu();
-    z_.setOnes();
-    llt_.solveInPlace(z_);
-    for (Eigen::Index i = 0; i < k; ++i) u_[i] = samples[set[static_cast<size_t>(i)]].value;
-    llt_.solveInPlace(u_);
-    sum_z_ = z_.sum();
-    zv_ = 0;
-    for (Eigen::Index i = 0; i < k; ++i) zv_ += z_[i] * samples[set[static_cast<size_t>(i)]].value;
+    ones_.setOnes();
+    forward(cov_, k, ones_.data());
+    for (Eigen::Index i = 0; i < k; ++i) values_[i] = samples[set[static_cast<size_t>(i)]].value;
+    forward(cov_, k, values_.data());
+    sum_z_ = ones_.squaredNorm();
+    zv_ = ones_.dot(values_);
     return std::isfinite(sum_z_) && sum_z_ > 0 && std::isfinite(zv_);
 }
 
@@ -112,18 +137,21 @@ bool KrigingSystem::solve(double x, double y, double* value, double* variance) {
     }
     // λ = C⁻¹c₀ + μ·C⁻¹1 with μ = (1 − 1ᵀC⁻¹c₀) / 1ᵀC⁻¹1; the prediction
     // λᵀv = c₀ᵀC⁻¹v + μ·vᵀC⁻¹1 and the variance λᵀγ₀ + μ = s − λᵀc₀ + μ
-    // = s − c₀ᵀC⁻¹c₀ − μ·1ᵀC⁻¹c₀ + μ.
-    double c0u = 0;
-    double c0z = 0;
+    // = s − c₀ᵀC⁻¹c₀ − μ·1ᵀC⁻¹c₀ + μ, each product of C⁻¹ = L⁻ᵀL⁻¹ taken
+    // as one of L⁻¹c₀, L⁻¹1 and L⁻¹v.
     for (Eigen::Index i = 0; i < k; ++i) {
-        const double c =
+        c0_[i] =
             sill_ - semivariance(*model_, distance(samples_[set_[static_cast<size_t>(i)]], x, y));
-        c0_[i] = c;
-        c0u += c * u_[i];
-        c0z += c * z_[i];
     }
-    llt_.matrixL().solveInPlace(c0_);
-    const double quad = c0_.squaredNorm();
+    forward(cov_, k, c0_.data());
+    double quad = 0;
+    double c0z = 0;
+    double c0u = 0;
+    for (Eigen::Index i = 0; i < k; ++i) {
+        quad += c0_[i] * c0_[i];
+        c0z += c0_[i] * ones_[i];
+        c0u += c0_[i] * values_[i];
+    }
     const double mu = (1 - c0z) / sum_z_;
     *value = c0u + mu * zv_;
     *variance = sill_ - quad - mu * c0z + mu;

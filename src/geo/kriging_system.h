@@ -41,10 +41,9 @@ class KrigingSystem {
     Eigen::Index k_ = 0;
     double sill_ = 0;
     bool by_lu_ = false;
-    Eigen::MatrixXd cov_;  // C (its lower triangle)
-    Eigen::LLT<Eigen::MatrixXd> llt_;
-    Eigen::VectorXd z_;         // C⁻¹1
-    Eigen::VectorXd u_;         // C⁻¹v (v the samples' values)
+    Eigen::MatrixXd cov_;       // C's lower triangle, then its Cholesky factor L
+    Eigen::VectorXd ones_;      // L⁻¹1
+    Eigen::VectorXd values_;    // L⁻¹v (v the samples' values)
     double sum_z_ = 0;          // 1ᵀC⁻¹1
     double zv_ = 0;             // vᵀC⁻¹1
     Eigen::VectorXd c0_;        // the point's covariances, then L⁻¹c₀

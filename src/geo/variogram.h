@@ -87,7 +87,9 @@ Model starting_model(ModelKind kind, const Empirical& empirical, double sample_v
 // A model fitted to the classes by weighted least squares (Levenberg–
 // Marquardt from the starting values, nugget ≥ 0, partial sill > 0,
 // range > 0). When it does not converge the model is the starting one and
-// `converged` is false.
+// `converged` is false; so also when the fitted model's practical range
+// (spherical a, exponential 3a, Gaussian √3·a) is beyond ten cutoffs: the
+// classes rise without a sill and the parameters only run away.
 struct Fit {
     Model model;
     double wsse = 0;

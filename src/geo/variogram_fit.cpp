@@ -24,6 +24,29 @@ constexpr double kFloor = 1e-9;  // of the starting partial sill and range
 
 using Vec3 = Eigen::Vector3d;
 
+// Classes that rise without a sill (a trend, or a structure larger than the
+// samples' extent) have no least-squares model: the weighted sum keeps
+// falling as the range grows with the partial sill (the Gaussian model turns
+// into the parabola c0 + (c/a²)·h², ranges of 10⁹ m and sills of 10¹¹), and the
+// search stops somewhere on the way. Such a fit did not converge: a model
+// whose practical range (where it reaches 95 % of its partial sill: a for the
+// spherical, 3a for the exponential, √3·a for the Gaussian model) lies beyond
+// ten cutoffs, a sill the classes do not show, is refused and the starting
+// model kept, as for any fit that does not converge.
+constexpr double kMaxPracticalRange = 10;  // cutoffs
+
+double practical_range(const Model& m) {
+    switch (m.kind) {
+        case ModelKind::spherical:
+            return m.range;
+        case ModelKind::exponential:
+            return 3 * m.range;
+        case ModelKind::gaussian:
+            return std::sqrt(3.0) * m.range;
+    }
+    return m.range;
+}
+
 Model with(ModelKind kind, const Vec3& q) {
     return Model{kind, q[0], std::exp(q[1]), std::exp(q[2])};
 }
@@ -142,7 +165,8 @@ Fit fit_model(ModelKind kind, const Empirical& empirical, double variance) {
     // without changing the sum): the starting range is kept.
     if (p[1] <= lower[1]) p[2] = std::log(start.range);
     const Model model = with(kind, p);
-    const bool runaway = model.range > 1e6 * std::max(empirical.cutoff, 1.0);
+    const bool runaway =
+        practical_range(model) > kMaxPracticalRange * std::max(empirical.cutoff, 1.0);
     if (!converged || runaway || !std::isfinite(current.sum)) return fallback;
     const double fitted = wsse(model, lags);
     if (!(fitted <= fallback.wsse)) return fallback;

@@ -109,13 +109,16 @@ TEST(Variogram, LagClassesCountedByHand) {
 }
 
 // Classes lying exactly on a model, with the weights N_j / γ̂_j² of their
-// pairs; the fit starts elsewhere (nugget = the first class, range =
-// cutoff / 3) and finds the model again.
+// pairs, also models whose sill lies beyond the cutoff; the fit starts elsewhere (nugget = the
+// first class, range = cutoff / 3) and finds the model again.
 TEST(Variogram, FitRecoversTheModelOfItsClasses) {
     const std::vector<geo::Model> truths = {
         {ModelKind::spherical, 2, 10, 900},
         {ModelKind::exponential, 1, 6, 300},
         {ModelKind::gaussian, 0.5, 8, 700},
+        // Sills reached beyond the cutoff, within ten cutoffs: still fits.
+        {ModelKind::spherical, 1, 20, 6000},
+        {ModelKind::exponential, 0.5, 9, 4000},
     };
     for (const geo::Model& truth : truths) {
         geo::Empirical e;
@@ -209,7 +212,9 @@ TEST(Variogram, FlatClassesFitAPureNugget) {
 }
 
 // A field with a clear trend has a variogram that grows without a sill: the
-// exponential model's range runs away, and its starting model is kept.
+// fits' ranges run away (the Gaussian's towards a parabola with a range of
+// 10⁹ m and a sill of 10¹¹), and each model's starting model is kept; on a
+// plane plus noise the map's variogram is the best starting model, told so.
 TEST(Variogram, FitThatDoesNotConvergeKeepsTheStartingModel) {
     geo::Empirical e;
     e.cutoff = 1500;
@@ -217,12 +222,33 @@ TEST(Variogram, FitThatDoesNotConvergeKeepsTheStartingModel) {
         const double h = j * 100.0 - 50;
         e.lags.push_back({h, 0.01 * h * h, 100});
     }
-    const geo::Fit fit = geo::fit_model(ModelKind::exponential, e, 3000);
-    const geo::Model start = geo::starting_model(ModelKind::exponential, e, 3000);
-    EXPECT_FALSE(fit.converged);
-    EXPECT_EQ(fit.model.range, start.range);
-    EXPECT_EQ(fit.model.psill, start.psill);
-    EXPECT_EQ(fit.wsse, geo::wsse(start, e.lags));
+    for (const ModelKind kind :
+         {ModelKind::spherical, ModelKind::exponential, ModelKind::gaussian}) {
+        const geo::Fit fit = geo::fit_model(kind, e, 3000);
+        const geo::Model start = geo::starting_model(kind, e, 3000);
+        EXPECT_FALSE(fit.converged) << geo::model_name(kind);
+        EXPECT_EQ(fit.model.range, start.range) << geo::model_name(kind);
+        EXPECT_EQ(fit.model.psill, start.psill) << geo::model_name(kind);
+        EXPECT_EQ(fit.wsse, geo::wsse(start, e.lags)) << geo::model_name(kind);
+    }
+
+    std::mt19937 rng(23);
+    std::uniform_real_distribution<double> place(0, 20000);
+    std::normal_distribution<double> noise(0, 1);
+    std::vector<geo::Sample> plane(600);
+    for (geo::Sample& s : plane) {
+        s.x = place(rng);
+        s.y = place(rng);
+        s.value = 10 + 0.001 * s.x + 0.0005 * s.y + noise(rng);
+    }
+    const geo::VariogramResult r = geo::make_variogram(plane);
+    ASSERT_TRUE(r.variogram.has_value());
+    EXPECT_FALSE(r.variogram->converged);
+    EXPECT_EQ(r.variogram->note, geo::kNotConvergedNote);
+    const geo::Model start = geo::starting_model(r.variogram->model.kind, r.variogram->empirical,
+                                                 geo::sample_variance(plane));
+    EXPECT_EQ(r.variogram->model.range, start.range);
+    EXPECT_EQ(r.variogram->model.psill, start.psill);
 }
 
 TEST(Variogram, AllValuesEqualHaveNoVariogram) {
