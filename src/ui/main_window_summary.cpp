@@ -3,13 +3,19 @@
 #include <QApplication>
 #include <QCursor>
 
+#include <algorithm>
 #include <filesystem>
 #include <iterator>
+#include <thread>
 
+#include "calc/soil_statistics.h"
 #include "records/soil_grading.h"
 #include "records/soil_summary.h"
+#include "records/summary_maps.h"
+#include "report/soil_summary_maps.h"
 #include "report/soil_summary_report.h"
 #include "ui/main_window.h"
+#include "ui/map_window.h"
 #include "ui/opening.h"
 #include "ui/report_saving.h"
 
@@ -27,6 +33,34 @@ struct WaitCursor {
     WaitCursor(const WaitCursor&) = delete;
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
+
+// The nutrient maps of the report, on every core, clipped by the boundary
+// layer the map window last read (none: the samples' hull).
+report::SummaryMaps summary_maps(const calc::Json& bank, const std::vector<std::size_t>& positions,
+                                 const calc::Grading& grading, const std::string& area,
+                                 const MapWindow* map) {
+    const geo::BoundaryLayer* boundary =
+        map && map->boundary_count() > 0 ? &map->boundary_layer() : nullptr;
+    const int jobs = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 64u));
+    records::GradedMaps graded =
+        records::graded_maps(bank, records::map_records(bank, positions), grading, boundary, jobs);
+    report::SummaryMaps maps;
+    maps.few = std::move(graded.few);
+    maps.fewest = records::kMinMapSamples;
+    for (records::GradedMap& m : graded.maps) {
+        records::NutrientMapRun& run = m.run;
+        const std::string name(calc::kSummaryNutrients[m.nutrient].name);
+        report::SummaryMap made = report::summary_map(m.nutrient, area, *grading.find(name),
+                                                      run.samples, run.variogram, run.cv);
+        made.map.grid = run.grid;
+        made.map.grades = std::move(run.cell_grades);
+        made.map.areas = std::move(run.areas);
+        made.map.boundary = std::move(run.townships);
+        made.map.samples = std::move(run.points);
+        maps.maps.push_back(std::move(made));
+    }
+    return maps;
+}
 
 }  // namespace
 
@@ -71,8 +105,12 @@ void 功能窗体类::养分统计() {
                 return;
             }
         }
+        report::SummaryMaps maps;
+        if (setup.grading)
+            maps = summary_maps(bank, positions, *setup.grading, summary->all.area, map_window());
         report_failure = report::write_summary_report(
-            report_path, *summary, {state_.app_name, state_.version_number, report::中文时间()});
+            report_path, *summary, {state_.app_name, state_.version_number, report::中文时间()},
+            &maps);
         book_failure = report::write_summary_workbook(book_path, *summary);
     }
     if (!grading.problem.empty())
