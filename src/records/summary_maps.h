@@ -29,11 +29,19 @@ struct GradedMaps {
     // Why a nutrient with samples enough has no map (its grid, its
     // projection), the first such reason; empty when none.
     std::string problem;
+    bool cancelled = false;  // then the maps are those made before
 };
 
+// The graded nutrients of calc::kSummaryNutrients: as many as the maps
+// graded_maps tries, for its count of those done.
+std::size_t graded_count(const calc::Grading& grading);
+
 // The maps of the plots' records, each on `jobs` threads. `boundary` (or
-// null) is the layer of geo::read_map_layer, in degrees.
+// null) is the layer of geo::read_map_layer, in degrees. With a control,
+// its `done` counts the nutrients tried (graded_count in all) and its
+// `cancel` stops at the next nutrient or grid row.
 GradedMaps graded_maps(const calc::Json& bank, const MapRecords& plots,
-                       const calc::Grading& grading, const geo::BoundaryLayer* boundary, int jobs);
+                       const calc::Grading& grading, const geo::BoundaryLayer* boundary, int jobs,
+                       const geo::PredictControl& control = {});
 
 }  // namespace records

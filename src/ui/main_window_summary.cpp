@@ -4,8 +4,12 @@
 #include <QCursor>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <iterator>
+#include <optional>
 #include <thread>
 
 #include "calc/soil_statistics.h"
@@ -17,6 +21,7 @@
 #include "ui/main_window.h"
 #include "ui/map_window.h"
 #include "ui/opening.h"
+#include "ui/progress_view.h"
 #include "ui/report_saving.h"
 
 namespace ui {
@@ -35,15 +40,37 @@ struct WaitCursor {
 };
 
 // The nutrient maps of the report, on every core, clipped by the boundary
-// layer the map window last read (none: the samples' hull).
-report::SummaryMaps summary_maps(const calc::Json& bank, const std::vector<std::size_t>& positions,
-                                 const calc::Grading& grading, const std::string& area,
-                                 const MapWindow* map) {
-    const geo::BoundaryLayer* boundary =
-        map && map->boundary_count() > 0 ? &map->boundary_layer() : nullptr;
+// layer the map window last read (none: the samples' hull); the worker reads
+// copies, with a progress dialog that cancels. None when cancelled.
+std::optional<report::SummaryMaps> summary_maps(QWidget* parent, const calc::Json& bank,
+                                                const std::vector<std::size_t>& positions,
+                                                const calc::Grading& grading,
+                                                const std::string& area, const MapWindow* map) {
+    const records::MapRecords plots = records::map_records(bank, positions);
+    if (plots.points.size() < records::kMinMapSamples) return report::SummaryMaps{};
+    std::optional<geo::BoundaryLayer> boundary;
+    if (map && map->boundary_count() > 0) boundary = map->boundary_layer();
+    const calc::Json copy = bank;
     const int jobs = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 64u));
-    records::GradedMaps graded =
-        records::graded_maps(bank, records::map_records(bank, positions), grading, boundary, jobs);
+    std::atomic<std::size_t> done{0};
+    std::atomic<bool> cancel{false};
+    records::GradedMaps graded;
+    {
+        ProgressView progress(parent, QStringLiteral("正在绘制养分分布图……"),
+                              QStringLiteral("取消"));
+        const formats::Progress report = progress.callback();
+        const std::size_t total = records::graded_count(grading);
+        auto running = std::async(std::launch::async, [&] {
+            graded = records::graded_maps(copy, plots, grading, boundary ? &*boundary : nullptr,
+                                          jobs, {&done, &cancel});
+        });
+        do {
+            report(std::min(done.load(), total), total);
+            if (progress.cancelled()) cancel = true;
+        } while (running.wait_for(std::chrono::milliseconds(30)) != std::future_status::ready);
+        running.get();
+    }
+    if (graded.cancelled) return std::nullopt;
     report::SummaryMaps maps;
     maps.few = std::move(graded.few);
     maps.fewest = records::kMinMapSamples;
@@ -105,9 +132,19 @@ void 功能窗体类::养分统计() {
                 return;
             }
         }
-        report::SummaryMaps maps;
-        if (setup.grading)
-            maps = summary_maps(bank, positions, *setup.grading, summary->all.area, map_window());
+    }
+    report::SummaryMaps maps;
+    if (setup.grading) {
+        std::optional<report::SummaryMaps> made = summary_maps(
+            window(), bank, positions, *setup.grading, summary->all.area, map_window());
+        if (!made) {
+            services_.dialogs.information(kTitle, "已取消养分统计，没有写入任何文件。");
+            return;
+        }
+        maps = std::move(*made);
+    }
+    {
+        WaitCursor wait;
         report_failure = report::write_summary_report(
             report_path, *summary, {state_.app_name, state_.version_number, report::中文时间()},
             &maps);
