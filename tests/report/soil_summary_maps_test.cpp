@@ -44,7 +44,7 @@ const calc::Grading& grading() {
 
 // Two townships side by side over the samples, named in `name`.
 std::filesystem::path two_townships(const TempDir& dir) {
-    const std::filesystem::path file = dir / "乡镇.geojson";
+    std::filesystem::path file = dir / "乡镇.geojson";
     testing_support::write_text(file,
                                 R"({"type": "FeatureCollection", "features": [
  {"type": "Feature", "properties": {"name": "西乡"}, "geometry": {"type": "Polygon",

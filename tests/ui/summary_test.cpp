@@ -93,8 +93,9 @@ TEST_F(SummaryMenu, AGradingFileThatCannotBeReadIsNamedAndTheReportStillWritten)
 TEST_F(SummaryMenu, MapsTheLocatedPlotsWithinTheMapWindowsBoundary) {
     calc::Json& list = state.data_bank_施肥["土壤养分"];
     for (std::size_t i = 0; i < 12; ++i) {
+        const double row = i < 6 ? 0 : 1;
         list[i]["经度"] = 118.45 + 0.04 * static_cast<double>(i % 6);
-        list[i]["纬度"] = 35.47 + 0.1 * static_cast<double>(i / 6) + 0.003 * static_cast<double>(i);
+        list[i]["纬度"] = 35.47 + 0.1 * row + 0.003 * static_cast<double>(i);
     }
     open();
     testing_support::trigger(w->menu(), "地图");
