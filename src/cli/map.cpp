@@ -50,6 +50,22 @@ int jobs_of(const MapArguments& a) {
     return n == 0 ? 1 : static_cast<int>(std::min<unsigned>(n, kMaxJobs));
 }
 
+// The picture of a run made with a scale: its cells' grades, areas,
+// boundary and samples moved into it, the cross-validation line below.
+report::NutrientMap map_picture(records::NutrientMapRun& run, std::string title,
+                                const calc::GradeScale& scale, std::size_t nutrient) {
+    const std::string unit(calc::kSummaryNutrients[nutrient].unit);
+    return {.title = std::move(title),
+            .grid = run.grid,
+            .grades = std::move(run.cell_grades),
+            .scale = scale,
+            .areas = std::move(run.areas),
+            .boundary = std::move(run.townships),
+            .samples = std::move(run.points),
+            .note = report::cross_validation_line(run.cv.rmse, unit,
+                                                  static_cast<std::size_t>(run.cv.n))};
+}
+
 int map_command(const std::vector<std::string>& args) {
     auto read = read_map_arguments(args);
     if (auto* wrong = std::get_if<std::string>(&read)) {
@@ -98,6 +114,7 @@ int map_command(const std::vector<std::string>& args) {
                                 .cell = a.cell,
                                 .extent = a.extent,
                                 .boundary = std::nullopt,
+                                .boundary_layer = nullptr,
                                 .scale = scale,
                                 .jobs = jobs_of(a),
                                 .control = {}};
@@ -175,17 +192,10 @@ int map_command(const std::vector<std::string>& args) {
     } else if (a.png) {
         tidy_folder_of(*a.png);
         ChartDrawing drawing;
-        report::NutrientMap map;
-        map.title =
-            records::common_place(*bank, plots) + "土壤" + std::string(nutrient.name) + "分布图";
-        map.grid = grid;
-        map.grades = std::move(run.cell_grades);
-        map.scale = *scale;
-        map.areas = std::move(run.areas);
-        map.boundary = std::move(run.townships);
-        map.samples = std::move(run.points);
-        map.note = report::cross_validation_line(cv.rmse, std::string(nutrient.unit),
-                                                 static_cast<std::size_t>(cv.n));
+        const report::NutrientMap map = map_picture(
+            run,
+            records::common_place(*bank, plots) + "土壤" + std::string(nutrient.name) + "分布图",
+            *scale, a.nutrient);
         const std::string err = report::write_nutrient_map_png(*a.png, map);
         if (!err.empty()) {
             std::cerr << "map: " << err << "\n";

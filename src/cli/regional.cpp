@@ -12,6 +12,7 @@
 #include "cli/charts.h"
 #include "cli/inputs.h"
 #include "cli/plot_lines.h"
+#include "geo/clip.h"
 #include "regional/grades.h"
 #include "report/regional.h"
 #include "report/regional_report.h"
@@ -26,7 +27,7 @@ struct Arguments {
     std::string input = "-";
     std::string bank;
     report::RegionalSettings settings;
-    std::optional<std::string> docx, xlsx, card_dir, cards_file;
+    std::optional<std::string> docx, xlsx, card_dir, cards_file, boundary;
     bool grades_given = false;
 };
 
@@ -39,7 +40,7 @@ std::optional<double> number_within(const std::string& text, double least, doubl
 
 bool is_name_option(const std::string& option) {
     return option == "--bank" || option == "--docx" || option == "--xlsx" ||
-           option == "--card-dir" || option == "--cards-file";
+           option == "--card-dir" || option == "--cards-file" || option == "--boundary";
 }
 
 std::variant<Arguments, std::string> read_arguments(const std::vector<std::string>& args) {
@@ -56,8 +57,8 @@ std::variant<Arguments, std::string> read_arguments(const std::vector<std::strin
             continue;
         }
         static const char* const kOptions[] = {
-            "--bank", "--grades", "--min-total", "--tolerance",  "--fixed",
-            "--docx", "--xlsx",   "--card-dir",  "--cards-file", "--jobs"};
+            "--bank", "--grades",   "--min-total",  "--tolerance", "--fixed",   "--docx",
+            "--xlsx", "--card-dir", "--cards-file", "--jobs",      "--boundary"};
         if (std::find(std::begin(kOptions), std::end(kOptions), arg) == std::end(kOptions))
             return "unknown option " + arg;
         if (std::find(seen.begin(), seen.end(), arg) != seen.end()) return arg + " is given twice";
@@ -94,6 +95,8 @@ std::variant<Arguments, std::string> read_arguments(const std::vector<std::strin
             a.card_dir = v;
         } else if (arg == "--cards-file") {
             a.cards_file = v;
+        } else if (arg == "--boundary") {
+            a.boundary = v;
         } else {
             const auto jobs = whole_number(v);
             if (!jobs || *jobs < 1 || *jobs > kMaxJobs)
@@ -109,7 +112,7 @@ std::variant<Arguments, std::string> read_arguments(const std::vector<std::strin
 
 // Writes the files asked for; false when one could not be written.
 bool write_files(const Arguments& a, const report::RegionalOutcome& outcome,
-                 const report::ReportStamp& stamp) {
+                 const report::ReportStamp& stamp, const geo::BoundaryLayer* boundary) {
     bool ok = true;
     auto tell = [&](const std::string& path, const std::string& err) {
         if (err.empty()) return;
@@ -119,7 +122,7 @@ bool write_files(const Arguments& a, const report::RegionalOutcome& outcome,
     if (a.docx) {
         tidy_folder_of(*a.docx);
         ChartDrawing charts;
-        tell(*a.docx, report::write_regional_report(*a.docx, outcome, a.settings, stamp));
+        tell(*a.docx, report::write_regional_report(*a.docx, outcome, a.settings, stamp, boundary));
     }
     if (a.xlsx) {
         tidy_folder_of(*a.xlsx);
@@ -159,8 +162,17 @@ int regional_command(const std::vector<std::string>& args) {
     if (a.xlsx) outputs.push_back({"--xlsx", *a.xlsx});
     if (a.card_dir) outputs.push_back({"--card-dir", *a.card_dir});
     if (a.cards_file) outputs.push_back({"--cards-file", *a.cards_file});
-    if (!outputs_apart("regional", {{"INPUT", a.input}, {"--bank", a.bank}}, outputs))
-        return kWrongArguments;
+    std::vector<NamedFile> inputs{{"INPUT", a.input}, {"--bank", a.bank}};
+    if (a.boundary) inputs.push_back({"--boundary", *a.boundary});
+    if (!outputs_apart("regional", inputs, outputs)) return kWrongArguments;
+    std::optional<geo::BoundaryLayer> boundary;
+    if (a.boundary) {
+        boundary = geo::read_map_layer(*a.boundary);
+        if (!boundary->reason.empty()) {
+            std::cerr << "regional: --boundary: " << boundary->reason << "\n";
+            return kWrongArguments;
+        }
+    }
 
     std::optional<calc::Json> bank = read_bank(a.bank);
     if (!bank) return 1;
@@ -198,7 +210,7 @@ int regional_command(const std::vector<std::string>& args) {
             std::cerr << "line " << plot.line << ": " << calc::excerpt(plot.unusable) << "\n";
     const report::ReportStamp stamp{names.current_crop + "Ardavel", names.version_number,
                                     report::中文时间()};
-    ok = write_files(a, outcome, stamp) && ok;
+    ok = write_files(a, outcome, stamp, boundary ? &*boundary : nullptr) && ok;
     if (!ok) return 1;
     return outcome.stopped + outcome.unusable > 0 ? 3 : 0;
 }
@@ -209,7 +221,8 @@ const Command kRegional{
     .name = "regional",
     .arguments =
         "[INPUT|-] --bank FILE [--grades K] [--min-total T] [--tolerance X] [--fixed LIST]\n"
-        "        [--docx FILE] [--xlsx FILE] [--card-dir DIR] [--cards-file FILE] [--jobs N]",
+        "        [--docx FILE] [--xlsx FILE] [--card-dir DIR] [--cards-file FILE] [--jobs N]\n"
+        "        [--boundary FILE]",
     .help =
         "design K compound grades (1 to 4, default 2; at least two of N, P₂O₅\n"
         "and K₂O at 4 percent or more, total at least T percent, default 30;\n"
@@ -220,16 +233,18 @@ const Command kRegional{
         "leaves it the least top-up, at the largest rate that brings no nutrient\n"
         "above (1 + X) times its need (X default 0.10); print the grades, their\n"
         "blends per tonne and each plot's rate and top-up as JSON; --docx writes\n"
-        "the regional report, --xlsx the plots' workbook (both with the tonnes\n"
-        "to order by grade and township, for the plots whose record gives its\n"
-        "面积), --card-dir the farmers' cards, --cards-file every card in one\n"
+        "the regional report (with the zoning map 施肥分区图 when 3 plots or more\n"
+        "have coordinates: each cell takes the grade of its nearest plot, within\n"
+        "--boundary FILE or the plots' hull), --xlsx the plots' workbook (both\n"
+        "with the tonnes to order by grade and township, for the plots whose\n"
+        "record gives its 面积), --card-dir the farmers' cards, --cards-file every card in one\n"
         "document to print (two A5 cards per A4 sheet, by place, each village\n"
         "from a new sheet); a plot without N, P or K values is left out, as a\n"
         "stop; exit 0,\n"
         "3 when some plots stopped, 1 when no regional formula can be made (the\n"
         "JSON printed all the same, why on standard error, nothing written)\n",
     .min_arguments = 2,
-    .max_arguments = 21,
+    .max_arguments = 23,
     .run = regional_command,
 };
 

@@ -3,14 +3,18 @@
 #include <iostream>
 #include <optional>
 #include <system_error>
+#include <thread>
 #include <variant>
 
 #include "calc/text_util.h"
 #include "cli/inputs.h"
 #include "cli/plot_lines.h"
 #include "files/files.h"
+#include "geo/clip.h"
 #include "records/soil_grading.h"
 #include "records/soil_summary.h"
+#include "records/summary_maps.h"
+#include "report/soil_summary_maps.h"
 #include "report/soil_summary_report.h"
 #include "store/app_state.h"
 
@@ -23,7 +27,7 @@ struct Arguments {
     std::string bank;
     int level = 3;  // 乡
     std::vector<records::WhereClause> where;
-    std::optional<std::string> docx, xlsx, grades;
+    std::optional<std::string> docx, xlsx, grades, boundary;
 };
 
 // The arguments, or the reason they are wrong.
@@ -33,12 +37,12 @@ std::variant<Arguments, std::string> read_arguments(const std::vector<std::strin
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg != "--bank" && arg != "--by" && arg != "--where" && arg != "--docx" &&
-            arg != "--xlsx" && arg != "--grades")
+            arg != "--xlsx" && arg != "--grades" && arg != "--boundary")
             return "unknown argument " + arg;
         if (i + 1 >= args.size()) return arg + " needs a value";
         const std::string& value = args[++i];
-        if (value.empty() &&
-            (arg == "--bank" || arg == "--docx" || arg == "--xlsx" || arg == "--grades"))
+        if (value.empty() && (arg == "--bank" || arg == "--docx" || arg == "--xlsx" ||
+                              arg == "--grades" || arg == "--boundary"))
             return empty_name(arg);
         auto once = [&](bool& given) {
             const bool twice = given;
@@ -69,6 +73,8 @@ std::variant<Arguments, std::string> read_arguments(const std::vector<std::strin
             twice = once_path(a.docx);
         } else if (arg == "--xlsx") {
             twice = once_path(a.xlsx);
+        } else if (arg == "--boundary") {
+            twice = once_path(a.boundary);
         } else {
             twice = once_path(a.grades);
         }
@@ -76,6 +82,33 @@ std::variant<Arguments, std::string> read_arguments(const std::vector<std::strin
     }
     if (!bank) return std::string("the data bank is missing: --bank FILE");
     return a;
+}
+
+// The nutrient maps of the report, each on every core.
+report::SummaryMaps summary_maps(const calc::Json& bank, const std::vector<std::size_t>& positions,
+                                 const calc::Grading& grading, const std::string& area,
+                                 const geo::BoundaryLayer* boundary) {
+    const unsigned cores = std::thread::hardware_concurrency();
+    const int jobs = cores == 0 ? 1 : static_cast<int>(std::min<unsigned>(cores, kMaxJobs));
+    records::GradedMaps graded =
+        records::graded_maps(bank, records::map_records(bank, positions), grading, boundary, jobs);
+    if (!graded.problem.empty()) std::cerr << "summary: " << graded.problem << "\n";
+    report::SummaryMaps maps;
+    maps.few = std::move(graded.few);
+    maps.fewest = records::kMinMapSamples;
+    for (records::GradedMap& m : graded.maps) {
+        records::NutrientMapRun& run = m.run;
+        report::SummaryMap map = report::summary_map(
+            m.nutrient, area, *grading.find(std::string(calc::kSummaryNutrients[m.nutrient].name)),
+            run.samples, run.variogram, run.cv);
+        map.map.grid = run.grid;
+        map.map.grades = std::move(run.cell_grades);
+        map.map.areas = std::move(run.areas);
+        map.map.boundary = std::move(run.townships);
+        map.map.samples = std::move(run.points);
+        maps.maps.push_back(std::move(map));
+    }
+    return maps;
 }
 
 fs::path program_folder() {
@@ -98,9 +131,18 @@ int summary_command(const std::vector<std::string>& args) {
     std::vector<NamedFile> outputs;
     if (a.docx) outputs.push_back({"--docx", *a.docx});
     if (a.xlsx) outputs.push_back({"--xlsx", *a.xlsx});
-    if (!outputs_apart("summary", {{"--bank", a.bank}, {"--grades", grades.string()}}, outputs))
-        return kWrongArguments;
+    std::vector<NamedFile> inputs{{"--bank", a.bank}, {"--grades", grades.string()}};
+    if (a.boundary) inputs.push_back({"--boundary", *a.boundary});
+    if (!outputs_apart("summary", inputs, outputs)) return kWrongArguments;
 
+    std::optional<geo::BoundaryLayer> boundary;
+    if (a.boundary) {
+        boundary = geo::read_map_layer(*a.boundary);
+        if (!boundary->reason.empty()) {
+            std::cerr << "summary: --boundary: " << boundary->reason << "\n";
+            return kWrongArguments;
+        }
+    }
     std::optional<calc::Json> bank = read_bank(a.bank);
     if (!bank) return 1;
     const records::GradingRead grading = records::read_grading(grades);
@@ -112,8 +154,8 @@ int summary_command(const std::vector<std::string>& args) {
     setup.grading_file = files::path_text(grades);
     setup.grading_problem = grading.problem;
     setup.where = a.where;
-    const calc::SoilSummary summary =
-        records::soil_summary(*bank, records::records_where(*bank, a.where), setup);
+    const std::vector<std::size_t> positions = records::records_where(*bank, a.where);
+    const calc::SoilSummary summary = records::soil_summary(*bank, positions, setup);
     std::cout << records::summary_json(summary).dump(2, ' ', false,
                                                      calc::Json::error_handler_t::replace)
               << "\n";
@@ -122,9 +164,16 @@ int summary_command(const std::vector<std::string>& args) {
     const store::AppState names;  // the program's name and version
     if (a.docx) {
         tidy_folder_of(*a.docx);
+        report::SummaryMaps maps;
+        if (setup.grading)
+            maps = summary_maps(*bank, positions, *setup.grading, summary.all.area,
+                                boundary ? &*boundary : nullptr);
+        // The maps are pictures: their texts need a QGuiApplication.
+        std::optional<ChartDrawing> drawing;
+        if (!maps.maps.empty()) drawing.emplace();
         std::string err = report::write_summary_report(
             *a.docx, summary,
-            {names.current_crop + "Ardavel", names.version_number, report::中文时间()});
+            {names.current_crop + "Ardavel", names.version_number, report::中文时间()}, &maps);
         if (!err.empty()) {
             std::cerr << "cannot write " << calc::excerpt(*a.docx) << ": " << err << "\n";
             status = 1;
@@ -161,7 +210,7 @@ const Command kSummary{
     .name = "summary",
     .arguments =
         "--bank FILE [--by 乡|县|村] [--where 县=莒南县,乡=大店镇] [--docx FILE] [--xlsx FILE] "
-        "[--grades FILE]",
+        "[--grades FILE] [--boundary FILE]",
     .help =
         "print the statistics of the data bank's soil records as JSON: per\n"
         "nutrient n, missing, mean, median, min, max, cv, the plots in each grade\n"
@@ -169,12 +218,15 @@ const Command kSummary{
         "county or village and for all plots; --where keeps the records whose\n"
         "places contain the texts given; --docx writes the report\n"
         "\"{area}土壤养分状况\" ({area}: the place of the deepest --where\n"
-        "condition), --xlsx the workbook; the grades come from\n"
+        "condition) with a kriged map per graded nutrient of at least 10 located\n"
+        "samples and its grades' areas, per township with --boundary FILE\n"
+        "(GeoJSON, Shapefile, GeoPackage; the names in name or 乡), --xlsx the\n"
+        "workbook; the grades come from\n"
         "share/ardavel/养分分级.json (or --grades FILE); a grading file that is\n"
         "missing or damaged is named on standard error and in the JSON\n"
         "(\"grading_error\"), and the statistics come without grades\n",
     .min_arguments = 2,
-    .max_arguments = 12,
+    .max_arguments = 14,
     .run = summary_command,
 };
 

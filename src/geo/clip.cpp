@@ -142,13 +142,9 @@ std::optional<std::pair<double, double>> buffered_slice(const std::vector<Planar
 
 }  // namespace
 
-MapBoundary read_map_boundary(const std::filesystem::path& path, const MapProjection& projection) {
-    MapBoundary out;
+BoundaryLayer read_map_layer(const std::filesystem::path& path) {
     BoundaryLayer layer = read_boundaries(path);
-    if (!layer.reason.empty()) {
-        out.reason = layer.reason;
-        return out;
-    }
+    if (!layer.reason.empty()) return layer;
     std::string field;
     for (const std::string& name : layer.text_fields) {
         const bool is_name =
@@ -159,14 +155,20 @@ MapBoundary read_map_boundary(const std::filesystem::path& path, const MapProjec
     }
     if (!field.empty() && field != layer.name_field) {
         layer = read_boundaries(path, field);
-        if (!layer.reason.empty()) {
-            out.reason = layer.reason;
-            return out;
-        }
+        if (!layer.reason.empty()) return layer;
     }
-    out.name_field = field;
+    layer.name_field = field;
+    if (field.empty())
+        for (Boundary& boundary : layer.boundaries) boundary.name.clear();
+    return layer;
+}
+
+MapBoundary project_boundary(const BoundaryLayer& layer, const MapProjection& projection) {
+    MapBoundary out;
+    out.name_field = layer.name_field;
+    out.reason = layer.reason;
     for (const Boundary& boundary : layer.boundaries) {
-        Township township{.name = field.empty() ? std::string() : boundary.name, .polygons = {}};
+        Township township{.name = boundary.name, .polygons = {}};
         for (const Polygon& polygon : boundary.polygons) {
             PlanarPolygon planar;
             for (const auto& ring : polygon.rings) {
@@ -179,6 +181,10 @@ MapBoundary read_map_boundary(const std::filesystem::path& path, const MapProjec
         out.townships.push_back(std::move(township));
     }
     return out;
+}
+
+MapBoundary read_map_boundary(const std::filesystem::path& path, const MapProjection& projection) {
+    return project_boundary(read_map_layer(path), projection);
 }
 
 std::vector<Planar> boundary_points(std::span<const Township> townships) {

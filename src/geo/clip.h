@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "geo/boundaries.h"
 #include "geo/grid.h"
 
 namespace geo {
@@ -36,7 +37,16 @@ struct MapBoundary {
 };
 
 // Reads the boundary file with read_boundaries (GeoJSON, Shapefile,
-// GeoPackage; its first layer of polygons) and projects it. Never throws.
+// GeoPackage; its first layer of polygons), the names from `name` (in any
+// case) or `乡`, empty when the layer has neither (name_field empty too).
+// Never throws: what keeps it from being read is the layer's reason.
+BoundaryLayer read_map_layer(const std::filesystem::path& path);
+
+// A layer in degrees (read_map_layer's, or another with the names it
+// holds) in the map's metres; its reason kept.
+MapBoundary project_boundary(const BoundaryLayer& layer, const MapProjection& projection);
+
+// read_map_layer, then project_boundary. Never throws.
 MapBoundary read_map_boundary(const std::filesystem::path& path, const MapProjection& projection);
 
 // Every vertex of the townships' polygons, for their bounding box.

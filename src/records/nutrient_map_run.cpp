@@ -123,8 +123,11 @@ NutrientMapRun nutrient_map_run(const calc::Json& bank, const MapRecords& plots,
                           std::to_string(kMinMapSamples));
     }
 
-    if (request.boundary) {
-        geo::MapBoundary boundary = geo::read_map_boundary(*request.boundary, *run.projection);
+    const bool bounded = request.boundary_layer || request.boundary;
+    if (bounded) {
+        geo::MapBoundary boundary =
+            request.boundary_layer ? geo::project_boundary(*request.boundary_layer, *run.projection)
+                                   : geo::read_map_boundary(*request.boundary, *run.projection);
         if (!boundary.reason.empty())
             return failed(std::move(run), MapFailure::boundary, boundary.reason);
         run.townships = std::move(boundary.townships);
@@ -150,9 +153,9 @@ NutrientMapRun nutrient_map_run(const calc::Json& bank, const MapRecords& plots,
                                    : geo::Interpolator::idw(std::move(samples), request.nmax));
     run.cv = run.interpolator->cross_validate(jobs);
     run.fallbacks = run.cv.fallbacks;
-    run.regions = request.boundary ? geo::township_cells(run.grid, run.townships)
-                                   : geo::hull_cells(run.grid, run.points,
-                                                     geo::median_nearest_distance(run.points));
+    run.regions =
+        bounded ? geo::township_cells(run.grid, run.townships)
+                : geo::hull_cells(run.grid, run.points, geo::median_nearest_distance(run.points));
     predict_grid(run, request.extent ? whole_lattice(run.grid, outline, run.points) : std::nullopt,
                  request);
     if (cancelled(request)) return failed(std::move(run), MapFailure::cancelled, {});

@@ -37,6 +37,9 @@ struct MapRequest {
     // sample counts.
     std::optional<geo::Extent> extent;
     std::optional<std::filesystem::path> boundary;
+    // A boundary read already (geo::read_map_layer), used instead of the
+    // file; it outlives the run.
+    const geo::BoundaryLayer* boundary_layer = nullptr;
     const calc::GradeScale* scale = nullptr;  // the nutrient's grades, or none
     int jobs = 1;
     geo::PredictControl control;  // the grid's rows as they are done; cancel

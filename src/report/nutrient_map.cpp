@@ -60,12 +60,18 @@ Frame frame_of(const geo::Grid& grid) {
     return f;
 }
 
-int legend_height(const calc::GradeScale& scale) {
-    return kArrowHeight + 70 + static_cast<int>(scale.names.size()) * kLegendPitch + 40 +
+// The legend's height from its heading to the end of its last entry.
+double legend_entries_height(const MapDrawing& map) {
+    const int pitch = map.detail_below ? 2 * kLegendPitch - 10 : kLegendPitch;
+    return 70.0 + static_cast<double>(map.legend.size()) * pitch;
+}
+
+int legend_height(const MapDrawing& map) {
+    return kArrowHeight + static_cast<int>(std::ceil(legend_entries_height(map))) + 40 +
            kScaleBarHeight;
 }
 
-QImage cells_image(const NutrientMap& map, const std::vector<unsigned>& colours) {
+QImage cells_image(const MapDrawing& map) {
     QImage cells(static_cast<int>(map.grid.cols), static_cast<int>(map.grid.rows),
                  QImage::Format_RGB32);
     cells.fill(Qt::white);
@@ -73,10 +79,10 @@ QImage cells_image(const NutrientMap& map, const std::vector<unsigned>& colours)
         auto* line = reinterpret_cast<QRgb*>(cells.scanLine(static_cast<int>(r)));
         for (std::size_t c = 0; c < map.grid.cols; ++c) {
             const std::size_t i = r * map.grid.cols + c;
-            if (i >= map.grades.size()) break;
-            const std::int32_t g = map.grades[i];
-            if (g >= 0 && static_cast<std::size_t>(g) < colours.size())
-                line[c] = 0xFF000000u | colours[static_cast<std::size_t>(g)];
+            if (i >= map.classes.size()) break;
+            const std::int32_t g = map.classes[i];
+            if (g >= 0 && static_cast<std::size_t>(g) < map.legend.size())
+                line[c] = 0xFF000000u | map.legend[static_cast<std::size_t>(g)].colour;
         }
     }
     return cells;
@@ -203,36 +209,68 @@ void draw_scale_bar(QPainter& painter, const Frame& f, double left, double top) 
                      text(calc::plain_number(shown)) + QStringLiteral(" ") + unit);
 }
 
-void draw_legend(QPainter& painter, const NutrientMap& map, const std::vector<unsigned>& colours,
-                 double left, double top) {
+// Each entry: its swatch, name and share; the detail beside the name (a
+// grade's range) or on a line of its own below it.
+void draw_legend(QPainter& painter, const MapDrawing& map, double left, double top) {
     painter.setPen(Qt::black);
     painter.setFont(map_font(38, true));
-    QString heading = QStringLiteral("图例");
-    if (!map.scale.unit.empty()) heading += QStringLiteral("（") + text(map.scale.unit) + "）";
     painter.drawText(QRectF(left, top, kLegendWidth, 56), Qt::AlignLeft | Qt::AlignVCenter,
-                     heading);
-    const bool shares = map.areas.whole.grades.size() == map.scale.names.size();
-    painter.setFont(map_font(32));
-    for (std::size_t i = 0; i < map.scale.names.size(); ++i) {
-        const double y = top + 70 + static_cast<double>(i) * kLegendPitch;
+                     text(map.legend_heading));
+    const int pitch = map.detail_below ? 2 * kLegendPitch - 10 : kLegendPitch;
+    for (std::size_t i = 0; i < map.legend.size(); ++i) {
+        const LegendEntry& entry = map.legend[i];
+        const double y = top + 70 + static_cast<double>(i) * pitch;
         painter.setPen(QPen(QColor(0x606060), 1));
-        painter.setBrush(QColor(i < colours.size() ? colours[i] : 0xFFFFFFu));
-        painter.drawRect(QRectF(left, y + 6, 56, 40));
+        painter.setBrush(QColor(entry.colour));
+        painter.drawRect(QRectF(left, y + 6, 56, map.detail_below ? pitch - 22 : 40));
         painter.setPen(Qt::black);
-        painter.drawText(QRectF(left + 72, y, 110, 52), Qt::AlignLeft | Qt::AlignVCenter,
-                         text(map.scale.names[i]));
-        painter.drawText(QRectF(left + 184, y, 190, 52), Qt::AlignLeft | Qt::AlignVCenter,
-                         text(map.scale.range_text(i)));
-        if (shares) {
-            const double percent = calc::round_half_even(map.areas.whole.grades[i].percent, 1);
-            painter.drawText(QRectF(left + 370, y, kLegendWidth - 370, 52),
-                             Qt::AlignRight | Qt::AlignVCenter,
-                             QString::number(percent, 'f', 1) + QStringLiteral("%"));
+        painter.setFont(map_font(32));
+        const double name_width = map.detail_below ? kLegendWidth - 72 - 110 : 110;
+        painter.drawText(QRectF(left + 72, y, name_width, 52), Qt::AlignLeft | Qt::AlignVCenter,
+                         text(entry.name));
+        painter.drawText(QRectF(left + 370, y, kLegendWidth - 370, 52),
+                         Qt::AlignRight | Qt::AlignVCenter, text(entry.share));
+        if (map.detail_below) {
+            painter.setFont(map_font(28));
+            painter.drawText(QRectF(left + 72, y + 48, kLegendWidth - 72, 44),
+                             Qt::AlignLeft | Qt::AlignVCenter, text(entry.detail));
+        } else {
+            painter.drawText(QRectF(left + 184, y, 190, 52), Qt::AlignLeft | Qt::AlignVCenter,
+                             text(entry.detail));
         }
     }
 }
 
+// The legend of a nutrient map: each grade with its range and share.
+MapDrawing nutrient_drawing(const NutrientMap& map) {
+    MapDrawing d{.title = map.title,
+                 .grid = map.grid,
+                 .classes = map.grades,
+                 .legend_heading = "图例",
+                 .legend = {},
+                 .detail_below = false,
+                 .boundary = map.boundary,
+                 .samples = map.samples,
+                 .note = map.note};
+    if (!map.scale.unit.empty()) d.legend_heading += "（" + map.scale.unit + "）";
+    const std::vector<unsigned> colours = grade_colours(map.scale);
+    const bool shares = map.areas.whole.grades.size() == map.scale.names.size();
+    for (std::size_t i = 0; i < map.scale.names.size(); ++i) {
+        LegendEntry entry{.colour = i < colours.size() ? colours[i] : 0xFFFFFFu,
+                          .name = map.scale.names[i],
+                          .detail = map.scale.range_text(i),
+                          .share = {}};
+        if (shares) entry.share = map_share_text(map.areas.whole.grades[i].percent);
+        d.legend.push_back(std::move(entry));
+    }
+    return d;
+}
+
 }  // namespace
+
+std::string map_share_text(double percent) {
+    return QString::number(calc::round_half_even(percent, 1), 'f', 1).toStdString() + "%";
+}
 
 std::string cross_validation_line(double rmse, const std::string& unit, std::size_t n) {
     int decimals = 1;
@@ -244,17 +282,15 @@ std::string cross_validation_line(double rmse, const std::string& unit, std::siz
     return out + "，n = " + std::to_string(n);
 }
 
-QImage nutrient_map_image(const NutrientMap& map) {
+QImage map_image(const MapDrawing& map) {
     map_program_fonts();
     const Frame f = frame_of(map.grid);
-    const int body =
-        std::max(static_cast<int>(std::ceil(f.rect.height())), legend_height(map.scale));
+    const int body = std::max(static_cast<int>(std::ceil(f.rect.height())), legend_height(map));
     QImage image(kWidth, kTop + body + kBottom, QImage::Format_RGB32);
     image.fill(Qt::white);
     // 250 dots per inch: 20.3 cm wide, shown at the text width of A4.
     image.setDotsPerMeterX(9843);
     image.setDotsPerMeterY(9843);
-    const std::vector<unsigned> colours = grade_colours(map.scale);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
 
@@ -263,7 +299,7 @@ QImage nutrient_map_image(const NutrientMap& map) {
     painter.drawText(QRectF(0, 0, kWidth, kTop), Qt::AlignCenter, text(map.title));
 
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.drawImage(f.rect, cells_image(map, colours));
+    painter.drawImage(f.rect, cells_image(map));
     painter.setRenderHint(QPainter::Antialiasing, true);
     draw_boundary(painter, f, map.boundary);
     painter.setPen(Qt::NoPen);
@@ -275,9 +311,8 @@ QImage nutrient_map_image(const NutrientMap& map) {
 
     const double panel = 2.0 * kMargin + kMapWidth;
     draw_north_arrow(painter, panel + 60, kTop);
-    draw_legend(painter, map, colours, panel, kTop + kArrowHeight);
-    const double bar_top =
-        kTop + kArrowHeight + 70 + static_cast<double>(map.scale.names.size()) * kLegendPitch + 40;
+    draw_legend(painter, map, panel, kTop + kArrowHeight);
+    const double bar_top = kTop + kArrowHeight + legend_entries_height(map) + 40;
     draw_scale_bar(painter, f, panel + 30, bar_top);
 
     painter.setPen(Qt::black);
@@ -287,9 +322,11 @@ QImage nutrient_map_image(const NutrientMap& map) {
     return image;
 }
 
-formats::docx::Picture nutrient_map_picture(const NutrientMap& map,
-                                            const std::string& description) {
-    const QImage image = nutrient_map_image(map);
+QImage nutrient_map_image(const NutrientMap& map) {
+    return map_image(nutrient_drawing(map));
+}
+
+formats::docx::Picture map_picture(const QImage& image, const std::string& description) {
     formats::docx::Picture picture;
     picture.png = png_bytes(image);
     picture.width_px = image.width();
@@ -297,6 +334,11 @@ formats::docx::Picture nutrient_map_picture(const NutrientMap& map,
     picture.width_cm = formats::docx::kTextWidthCm;
     picture.description = description;
     return picture;
+}
+
+formats::docx::Picture nutrient_map_picture(const NutrientMap& map,
+                                            const std::string& description) {
+    return map_picture(nutrient_map_image(map), description);
 }
 
 std::string write_nutrient_map_png(const std::filesystem::path& path, const NutrientMap& map) {

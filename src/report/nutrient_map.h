@@ -38,6 +38,38 @@ struct NutrientMap {
     std::string note;                     // cross_validation_line's text, or empty
 };
 
+// A map as drawn: the cells by class, the legend's entries in the classes'
+// order, the rest as NutrientMap has it. The nutrient map and the zoning
+// map of the regional report (施肥分区图) are both drawn from one.
+struct LegendEntry {
+    unsigned colour = 0xFFFFFF;  // 0xRRGGBB, of the class's cells
+    std::string name;            // "一级", "配方1：15-15-15"
+    std::string detail;          // "> 40", "平均每亩用量40公斤"
+    std::string share;           // of the mapped area, "12.5%"; empty for none
+};
+
+struct MapDrawing {
+    std::string title;
+    geo::Grid grid;
+    std::vector<std::int32_t> classes;  // per cell from the north-west; < 0 for none
+    std::string legend_heading;         // "图例（mg/kg）"
+    std::vector<LegendEntry> legend;
+    bool detail_below = false;  // each detail on a line of its own under the name
+    std::vector<geo::Township> boundary;
+    std::vector<geo::Planar> samples;
+    std::string note;
+};
+
+// The picture of a drawing, as nutrient_map_image draws a nutrient map.
+QImage map_image(const MapDrawing& map);
+
+// A picture for a document, the text width wide.
+formats::docx::Picture map_picture(const QImage& image, const std::string& description);
+
+// A share of the mapped area as the legends write it: "12.5%", one
+// decimal, half to even.
+std::string map_share_text(double percent);
+
 // "交叉验证：均方根误差 4.1 mg/kg，n = 530": the error to one decimal (two
 // below 1, three below 0.1, half to even), the unit left out when empty.
 std::string cross_validation_line(double rmse, const std::string& unit, std::size_t n);

@@ -8,6 +8,7 @@
 #include "calc/formula_json.h"
 #include "calc/json_access.h"
 #include "calc/text_util.h"
+#include "geo/plot.h"
 #include "regional/design.h"
 #include "report/regional_report.h"
 
@@ -149,6 +150,8 @@ RegionalOutcome run_regional(const Json& bank, const BatchSource& source,
         plot.乡 = plot.levels[3];
         plot.村 = plot.levels[4];
         plot.面积 = input_area(object);
+        if (const calc::Json* soil = calc::member(object, "soil"))
+            plot.point = geo::position_of(*soil);
         if (outcome.stopped()) {
             plot.stop = outcome.stop();
             return;

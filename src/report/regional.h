@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "calc/json.h"
+#include "geo/coordinates.h"
 #include "regional/blend.h"
 #include "regional/grades.h"
 #include "regional/plan.h"
@@ -24,9 +25,10 @@ namespace report {
 struct RegionalPlot {
     std::size_t line = 0;  // from 1
     std::string 地点;
-    std::string 乡, 村;          // of the soil record, for the report's tables
-    PlaceLevels levels;          // of the soil record, for the order of the cards
-    std::optional<double> 面积;  // mu, from the soil record (record_area)
+    std::string 乡, 村;                // of the soil record, for the report's tables
+    PlaceLevels levels;                // of the soil record, for the order of the cards
+    std::optional<double> 面积;        // mu, from the soil record (record_area)
+    std::optional<geo::LonLat> point;  // where the soil record lies (geo::position_of)
     // The formula stopped, or the plot's N, P or K was not measured
     // (regional::unmeasured_stop; then `unmeasured` too).
     std::optional<calc::FormulaStop> stop;

@@ -8,6 +8,7 @@
 #include "calc/numbers.h"
 #include "report/document_parts.h"
 #include "report/regional_chart.h"
+#include "report/zoning_map.h"
 
 namespace report {
 
@@ -177,7 +178,7 @@ std::string coverage_sentence(double coverage) {
 }
 
 docx::Document regional_document(const RegionalOutcome& outcome, const RegionalSettings& settings,
-                                 const ReportStamp& stamp) {
+                                 const ReportStamp& stamp, const geo::BoundaryLayer* boundary) {
     docx::Document doc = titled_document(settings.作物 + "区域配方（大配方、小调整）",
                                          stamp.app_name, stamp.version_number);
 
@@ -191,6 +192,7 @@ docx::Document regional_document(const RegionalOutcome& outcome, const RegionalS
 
     append_grades(doc.body, outcome);
     append_triangle(doc.body, outcome);
+    append_zoning_map(doc.body, outcome, boundary);
     append_villages(doc.body, outcome);
     const RegionalTotals totals = regional_totals(outcome);
     append_regional_totals(doc.body, totals, "四");
@@ -204,9 +206,10 @@ docx::Document regional_document(const RegionalOutcome& outcome, const RegionalS
 }
 
 std::string write_regional_report(const std::filesystem::path& file, const RegionalOutcome& outcome,
-                                  const RegionalSettings& settings, const ReportStamp& stamp) {
+                                  const RegionalSettings& settings, const ReportStamp& stamp,
+                                  const geo::BoundaryLayer* boundary) {
     if (std::string why = regional_unwritable(outcome); !why.empty()) return why;
-    return write_document(file, regional_document(outcome, settings, stamp));
+    return write_document(file, regional_document(outcome, settings, stamp, boundary));
 }
 
 }  // namespace report

@@ -12,6 +12,7 @@
 
 #include "calc/json.h"
 #include "formats/docx.h"
+#include "geo/boundaries.h"
 #include "report/batch.h"
 #include "report/regional.h"
 #include "report/report.h"
@@ -25,15 +26,20 @@ inline constexpr const char* kRegionalWorkbookName = "区域配方地块表.xlsx
 // "复合肥提供了各地块氮磷钾需要量的88%": the coverage in whole percent.
 std::string coverage_sentence(double coverage);
 
-// The report document. The triangle is drawn only under a QGuiApplication.
+// The report document, with the zoning map after the triangle when enough
+// plots have a point (report/zoning_map.h), clipped by `boundary` (in
+// degrees, geo::read_map_layer) when one is given. The triangle and the map
+// are drawn only under a QGuiApplication.
 formats::docx::Document regional_document(const RegionalOutcome& outcome,
                                           const RegionalSettings& settings,
-                                          const ReportStamp& stamp);
+                                          const ReportStamp& stamp,
+                                          const geo::BoundaryLayer* boundary = nullptr);
 
 // Writes the report atomically: empty on success, else the reason (an
 // outcome of which nothing may be written, regional_unwritable, is refused).
 std::string write_regional_report(const std::filesystem::path& file, const RegionalOutcome& outcome,
-                                  const RegionalSettings& settings, const ReportStamp& stamp);
+                                  const RegionalSettings& settings, const ReportStamp& stamp,
+                                  const geo::BoundaryLayer* boundary = nullptr);
 
 // The workbook's rows: the column names, then one row per input line.
 // Its second sheet, "用肥总量", is totals_sheet of regional_totals, when a

@@ -6,6 +6,7 @@
 
 #include "calc/numbers.h"
 #include "report/document_parts.h"
+#include "report/soil_summary_maps.h"
 #include "report/table_fit.h"
 
 namespace report {
@@ -168,8 +169,8 @@ void append_grading(std::vector<docx::Block>& body, const calc::SoilSummary& sum
 
 }  // namespace
 
-formats::docx::Document summary_document(const calc::SoilSummary& summary,
-                                         const ReportStamp& stamp) {
+formats::docx::Document summary_document(const calc::SoilSummary& summary, const ReportStamp& stamp,
+                                         const SummaryMaps* maps) {
     docx::Document doc =
         titled_document(summary_title(summary), stamp.app_name, stamp.version_number);
 
@@ -206,10 +207,11 @@ formats::docx::Document summary_document(const calc::SoilSummary& summary,
         doc.body.push_back(std::move(sentence));
     }
 
-    doc.body.push_back(heading("三、土壤酸碱度", docx::kHeading2, 16));
+    const bool mapped = maps && append_summary_maps(doc.body, *maps, "三");
+    doc.body.push_back(heading(mapped ? "四、土壤酸碱度" : "三、土壤酸碱度", docx::kHeading2, 16));
     append_nutrient(doc.body, summary, kPH);
 
-    doc.body.push_back(heading("四、分级标准", docx::kHeading2, 16));
+    doc.body.push_back(heading(mapped ? "五、分级标准" : "四、分级标准", docx::kHeading2, 16));
     if (summary.grading_problem.empty()) {
         append_grading(doc.body, summary);
         std::string source = "分级标准：" + (summary.grading_name.empty() ? std::string("养分分级")
@@ -229,8 +231,9 @@ formats::docx::Document summary_document(const calc::SoilSummary& summary,
 }
 
 std::string write_summary_report(const std::filesystem::path& file,
-                                 const calc::SoilSummary& summary, const ReportStamp& stamp) {
-    return write_document(file, summary_document(summary, stamp));
+                                 const calc::SoilSummary& summary, const ReportStamp& stamp,
+                                 const SummaryMaps* maps) {
+    return write_document(file, summary_document(summary, stamp, maps));
 }
 
 }  // namespace report

@@ -50,14 +50,18 @@ std::string summary_title(const calc::SoilSummary& summary);
 std::string summary_report_name(const calc::SoilSummary& summary);
 std::string summary_workbook_name(const calc::SoilSummary& summary);
 
-// The document. Charts need a QGuiApplication; without one the document
+struct SummaryMaps;  // report/soil_summary_maps.h
+
+// The document, with the section of the nutrient maps after the grades when
+// `maps` has any. Charts need a QGuiApplication; without one the document
 // goes without them.
-formats::docx::Document summary_document(const calc::SoilSummary& summary,
-                                         const ReportStamp& stamp);
+formats::docx::Document summary_document(const calc::SoilSummary& summary, const ReportStamp& stamp,
+                                         const SummaryMaps* maps = nullptr);
 
 // Writes the document (atomically). Returns "" on success, else the reason.
 std::string write_summary_report(const std::filesystem::path& file,
-                                 const calc::SoilSummary& summary, const ReportStamp& stamp);
+                                 const calc::SoilSummary& summary, const ReportStamp& stamp,
+                                 const SummaryMaps* maps = nullptr);
 
 // The workbook: the sheet "统计" (one row per area and nutrient, all plots
 // first) and the sheet "分级" (one row per area, nutrient and grade). Written

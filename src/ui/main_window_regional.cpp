@@ -19,6 +19,7 @@
 #include "report/regional_report.h"
 #include "report/totals.h"
 #include "ui/main_window.h"
+#include "ui/map_window.h"
 #include "ui/opening.h"
 #include "ui/progress_view.h"
 #include "ui/report_saving.h"
@@ -135,6 +136,10 @@ void 功能窗体类::区域配方() {
     const calc::Json common = {
         {"作物", crop_}, {"目标产量", text(目标产量_)}, {"行穴距", text(行穴距_)}};
     report::RecordBatch batch = report::record_batch(bank, positions, common);
+    // The zoning map is clipped by the boundary layer the map window last read.
+    std::optional<geo::BoundaryLayer> boundary;
+    if (map_window() && map_window()->boundary_count() > 0)
+        boundary = map_window()->boundary_layer();
 
     report::BatchControl control;
     report::RegionalOutcome outcome;
@@ -153,8 +158,8 @@ void 功能窗体类::区域配方() {
             auto tell = [&](const fs::path& file, const std::string& err) {
                 if (!err.empty()) failures += "\n" + file.string() + "：" + reason_text(err);
             };
-            const std::string err =
-                report::write_regional_report(report_file, outcome, settings, stamp);
+            const std::string err = report::write_regional_report(
+                report_file, outcome, settings, stamp, boundary ? &*boundary : nullptr);
             report_written = err.empty();
             tell(report_file, err);
             tell(workbook_file, report::write_regional_workbook(workbook_file, outcome));

@@ -3,14 +3,25 @@
 #include <QApplication>
 #include <QCursor>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <iterator>
+#include <optional>
+#include <thread>
 
+#include "calc/soil_statistics.h"
 #include "records/soil_grading.h"
 #include "records/soil_summary.h"
+#include "records/summary_maps.h"
+#include "report/soil_summary_maps.h"
 #include "report/soil_summary_report.h"
 #include "ui/main_window.h"
+#include "ui/map_window.h"
 #include "ui/opening.h"
+#include "ui/progress_view.h"
 #include "ui/report_saving.h"
 
 namespace ui {
@@ -27,6 +38,56 @@ struct WaitCursor {
     WaitCursor(const WaitCursor&) = delete;
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
+
+// The nutrient maps of the report, on every core, clipped by the boundary
+// layer the map window last read (none: the samples' hull); the worker reads
+// copies, with a progress dialog that cancels. None when cancelled.
+std::optional<report::SummaryMaps> summary_maps(QWidget* parent, const calc::Json& bank,
+                                                const std::vector<std::size_t>& positions,
+                                                const calc::Grading& grading,
+                                                const std::string& area, const MapWindow* map) {
+    const records::MapRecords plots = records::map_records(bank, positions);
+    if (plots.points.size() < records::kMinMapSamples) return report::SummaryMaps{};
+    std::optional<geo::BoundaryLayer> boundary;
+    if (map && map->boundary_count() > 0) boundary = map->boundary_layer();
+    const calc::Json copy = bank;
+    const int jobs = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 64u));
+    std::atomic<std::size_t> done{0};
+    std::atomic<bool> cancel{false};
+    records::GradedMaps graded;
+    {
+        ProgressView progress(parent, QStringLiteral("正在绘制养分分布图……"),
+                              QStringLiteral("取消"));
+        const formats::Progress report = progress.callback();
+        const std::size_t total = records::graded_count(grading);
+        auto running = std::async(std::launch::async, [&] {
+            graded = records::graded_maps(copy, plots, grading, boundary ? &*boundary : nullptr,
+                                          jobs, {&done, &cancel});
+        });
+        do {
+            report(std::min(done.load(), total), total);
+            if (progress.cancelled()) cancel = true;
+        } while (running.wait_for(std::chrono::milliseconds(30)) != std::future_status::ready);
+        running.get();
+    }
+    if (graded.cancelled) return std::nullopt;
+    report::SummaryMaps maps;
+    maps.few = std::move(graded.few);
+    maps.fewest = records::kMinMapSamples;
+    for (records::GradedMap& m : graded.maps) {
+        records::NutrientMapRun& run = m.run;
+        const std::string name(calc::kSummaryNutrients[m.nutrient].name);
+        report::SummaryMap made = report::summary_map(m.nutrient, area, *grading.find(name),
+                                                      run.samples, run.variogram, run.cv);
+        made.map.grid = run.grid;
+        made.map.grades = std::move(run.cell_grades);
+        made.map.areas = std::move(run.areas);
+        made.map.boundary = std::move(run.townships);
+        made.map.samples = std::move(run.points);
+        maps.maps.push_back(std::move(made));
+    }
+    return maps;
+}
 
 }  // namespace
 
@@ -71,8 +132,22 @@ void 功能窗体类::养分统计() {
                 return;
             }
         }
+    }
+    report::SummaryMaps maps;
+    if (setup.grading) {
+        std::optional<report::SummaryMaps> made = summary_maps(
+            window(), bank, positions, *setup.grading, summary->all.area, map_window());
+        if (!made) {
+            services_.dialogs.information(kTitle, "已取消养分统计，没有写入任何文件。");
+            return;
+        }
+        maps = std::move(*made);
+    }
+    {
+        WaitCursor wait;
         report_failure = report::write_summary_report(
-            report_path, *summary, {state_.app_name, state_.version_number, report::中文时间()});
+            report_path, *summary, {state_.app_name, state_.version_number, report::中文时间()},
+            &maps);
         book_failure = report::write_summary_workbook(book_path, *summary);
     }
     if (!grading.problem.empty())

@@ -67,6 +67,8 @@ class MapWindow final : public QWidget {
     // The boundary layer of a file, drawn under the plots; false (and the
     // failure told with the path) when it cannot be read.
     bool load_boundaries(const std::filesystem::path& file);
+    // The boundary layer last read, in degrees; no boundaries before one.
+    const geo::BoundaryLayer& boundary_layer() const { return boundaries_; }
     // Asks for a folder and writes the view there as "地块分布图.png".
     void export_png();
     // Makes the layer "养分分布图" again for the nutrient and method chosen,

@@ -59,6 +59,31 @@ assert 'w:orient="landscape"' in doc and 'w:num="2"' in doc
 assert doc.count(">施肥明白卡<") == 2
 EOF
 
+# The seed's records have no coordinates: no zoning map. Plots with
+# coordinates have one, clipped by a boundary; a boundary that cannot be
+# used gives 2.
+python3 - "$work/r.docx" <<'EOF' || fail "a zoning map without coordinates"
+import sys, zipfile
+assert "施肥分区图" not in zipfile.ZipFile(sys.argv[1]).read("word/document.xml").decode()
+EOF
+located="$2/tests/data/map/采样点.json"
+for i in $(seq 0 30); do echo "{\"record\": $i}"; done >"$work/located"
+"$cli" regional "$work/located" --bank "$located" --boundary "$2/tests/data/map/乡镇界.geojson" \
+  --docx "$work/zones.docx" >/dev/null 2>"$work/err"
+[[ $? -eq 3 ]] || fail "located plots (one without 磷 stops): $(cat "$work/err")"
+python3 - "$work/zones.docx" <<'EOF' || fail "the zoning map"
+import sys, zipfile
+body = zipfile.ZipFile(sys.argv[1]).read("word/document.xml").decode()
+assert ">施肥分区图<" in body and 'descr="山东省临沂市莒南县施肥分区图"' in body
+assert "分区按边界图层裁切" in body
+EOF
+echo "not a boundary" >"$work/bad.geojson"
+for boundary in bad.geojson none.geojson; do
+  "$cli" regional "$work/located" --bank "$located" --boundary "$work/$boundary" >"$work/out" 2>"$work/err"
+  [[ $? -eq 2 && ! -s $work/out ]] && grep -q "^regional: --boundary: .*$boundary" "$work/err" ||
+    fail "--boundary $boundary: $(cat "$work/err")"
+done
+
 # Fixed grades: assigned; one that may not be published is refused.
 regional "--fixed 16-10-16,15-8-17" "${records[@]:0:3}"
 [[ $status -eq 0 ]] || fail "fixed grades: $status"
@@ -66,7 +91,7 @@ python3 -c 'import json, sys; d = json.load(open(sys.argv[1])); assert [[g["N"],
   "$work/out" || fail "the fixed grades"
 for wrong in "--fixed 16-3-16" "--fixed 10-5-10" "--fixed 40-40-40" "--fixed 16-10" \
              "--grades 5" "--grades 2 --fixed 16-10-16" "--tolerance 0.5" "--min-total 10" \
-             "--jobs 0" "--sideways"; do
+             "--jobs 0" "--sideways" "--boundary" "--boundary a --boundary b"; do
   regional "$wrong" '{"record": 0}'
   [[ $status -eq 2 && -s $work/err && ! -s $work/out ]] || fail "'$wrong' gives $status"
 done

@@ -74,8 +74,34 @@ assert d["all"]["nutrients"]["有效磷"]["n"] == 12 and d["all"]["nutrients"]["
 PY
 done
 
+# Located samples with a boundary of two townships: the report has the
+# maps and each grade's hectares per township; a boundary that cannot be
+# used gives 2 with the reason, before anything is written.
+located="$2/tests/data/map/采样点.json"
+sed 's/"名称"/"name"/' "$2/tests/data/map/乡镇界.geojson" >"$work/towns.geojson"
+"$cli" summary --bank "$located" --boundary "$work/towns.geojson" --docx "$work/maps.docx" \
+  >/dev/null 2>"$work/err" || fail "maps: $? $(cat "$work/err")"
+python3 - "$work/maps.docx" <<'PY' || fail "the maps"
+import sys, zipfile
+z = zipfile.ZipFile(sys.argv[1])
+body = z.read("word/document.xml").decode("utf-8")
+assert "三、养分分布图" in body and "四、土壤酸碱度" in body
+assert 'descr="山东省临沂市莒南县土壤有效磷分布图"' in body, "no picture"
+assert body.count(">乡镇<") == 5 and body.count(">西乡<") >= 5 and body.count(">合计<") == 5
+assert len([n for n in z.namelist() if n.startswith("word/media/")]) >= 5
+PY
+echo "not a boundary" >"$work/bad.geojson"
+printf '{"type": "FeatureCollection", "features": [{"type": "Feature", "properties": {"name": "x"}, "geometry": {"type": "Point", "coordinates": [118.5, 35.5]}}]}' \
+  >"$work/points.geojson"
+for boundary in bad.geojson points.geojson none.geojson; do
+  "$cli" summary --bank "$located" --boundary "$work/$boundary" --docx "$work/b.docx" >"$work/out" 2>"$work/err"
+  [[ $? -eq 2 && ! -s $work/out && ! -e $work/b.docx ]] || fail "--boundary $boundary"
+  grep -q "^summary: --boundary: .*$boundary" "$work/err" || fail "$boundary: $(cat "$work/err")"
+done
+
 for wrong in "" "--bank" "--bank $bank --by 镇" "--bank $bank --where 镇=大店镇" \
-             "--bank $bank --sideways 1" "--bank $bank --by 乡 --by 县"; do
+             "--bank $bank --sideways 1" "--bank $bank --by 乡 --by 县" "--bank $bank --boundary" \
+             "--bank $bank --boundary a --boundary b"; do
   "$cli" summary $wrong </dev/null >/dev/null 2>&1
   [[ $? -eq 2 ]] || fail "arguments '$wrong' are wrong"
 done

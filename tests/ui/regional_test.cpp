@@ -11,11 +11,14 @@
 #include <filesystem>
 #include <string>
 
+#include "files/files.h"
 #include "report/regional_report.h"
+#include "support/docx_reader.h"
 #include "support/list_choice.h"
 #include "support/main_window_fixture.h"
 #include "support/menu.h"
 #include "support/temp_dir.h"
+#include "ui/map_window.h"
 
 namespace {
 
@@ -58,6 +61,32 @@ TEST_F(RegionalMenu, WritesReportWorkbookAndCardsAndOpensTheReport) {
     EXPECT_EQ(state.last_regional->grades.size(), 2u);
     ASSERT_EQ(state.last_regional->plots.size(), 12u);
     EXPECT_EQ(state.last_regional->plots[4].position, 4u);
+}
+
+// Plots with coordinates: the report has the zoning map, clipped by the
+// boundary layer the map window read.
+TEST_F(RegionalMenu, TheZoningMapLiesWithinTheMapWindowsBoundary) {
+    Json& list = state.data_bank_施肥["土壤养分"];
+    for (std::size_t i = 0; i < 12; ++i) {
+        list[i]["经度"] = 118.45 + 0.04 * static_cast<double>(i % 6);
+        list[i]["纬度"] = 35.47 + 0.01 * static_cast<double>(i);
+    }
+    open();
+    testing_support::trigger(w->menu(), "地图");
+    ASSERT_NE(w->map_window(), nullptr);
+    ASSERT_TRUE(w->map_window()->load_boundaries(testing_support::source_dir() /
+                                                 "tests/data/map/乡镇界.geojson"));
+    dialogs.forms.push_back(std::vector<std::string>{"2", "30", "0.10", ""});
+    dialogs.folders.push_back(out.path().string());
+    trigger();
+    ASSERT_EQ(opener.opened.size(), 1u) << dialogs.shown.back().text;
+    const auto bytes = files::read_file(out / report::kRegionalReportName);
+    ASSERT_TRUE(bytes);
+    const docx_reader::Package package = docx_reader::open(*bytes);
+    ASSERT_TRUE(package.has("word/document.xml"));
+    const std::string& body = package.parts.at("word/document.xml");
+    EXPECT_NE(body.find(">施肥分区图<"), std::string::npos);
+    EXPECT_NE(body.find("分区按边界图层裁切"), std::string::npos);
 }
 
 TEST_F(RegionalMenu, TheTickAlsoWritesEveryCardIntoOneFile) {

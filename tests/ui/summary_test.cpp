@@ -7,11 +7,14 @@
 #include <string>
 
 #include "calc/soil_statistics.h"
+#include "files/files.h"
 #include "formats/table.h"
+#include "support/docx_reader.h"
 #include "support/list_choice.h"
 #include "support/main_window_fixture.h"
 #include "support/menu.h"
 #include "support/temp_dir.h"
+#include "ui/map_window.h"
 
 namespace {
 
@@ -83,6 +86,36 @@ TEST_F(SummaryMenu, AGradingFileThatCannotBeReadIsNamedAndTheReportStillWritten)
     EXPECT_EQ(opener.opened,
               std::vector<std::string>{(out / "全部地块土壤养分状况.docx").string()});
     EXPECT_TRUE(fs::exists(out / "全部地块土壤养分状况统计.xlsx"));
+}
+
+// Plots with coordinates: the report has the maps, clipped by the boundary
+// layer the map window read, with each grade's area per township.
+TEST_F(SummaryMenu, MapsTheLocatedPlotsWithinTheMapWindowsBoundary) {
+    calc::Json& list = state.data_bank_施肥["土壤养分"];
+    for (std::size_t i = 0; i < 12; ++i) {
+        const double row = i < 6 ? 0 : 1;
+        list[i]["经度"] = 118.45 + 0.04 * static_cast<double>(i % 6);
+        list[i]["纬度"] = 35.47 + 0.1 * row + 0.003 * static_cast<double>(i);
+    }
+    open();
+    testing_support::trigger(w->menu(), "地图");
+    ASSERT_NE(w->map_window(), nullptr);
+    ASSERT_TRUE(w->map_window()->load_boundaries(testing_support::source_dir() /
+                                                 "tests/data/map/乡镇界.geojson"));
+    dialogs.choices.push_back(0);
+    dialogs.folders.push_back(out.path().string());
+    trigger();
+    ASSERT_EQ(opener.opened.size(), 1u);
+    EXPECT_EQ(dialogs.count("warning") + dialogs.count("error"), 0u);
+    const auto bytes = files::read_file(opener.opened[0]);
+    ASSERT_TRUE(bytes);
+    const docx_reader::Package package = docx_reader::open(*bytes);
+    ASSERT_TRUE(package.has("word/document.xml"));
+    const std::string& body = package.parts.at("word/document.xml");
+    EXPECT_NE(body.find("三、养分分布图"), std::string::npos);
+    EXPECT_NE(body.find("土壤有效磷分布图"), std::string::npos);
+    EXPECT_NE(body.find(">西乡<"), std::string::npos);
+    EXPECT_NE(body.find(">东乡<"), std::string::npos);
 }
 
 }  // namespace
