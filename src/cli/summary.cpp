@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "calc/text_util.h"
+#include "cli/charts.h"
 #include "cli/inputs.h"
 #include "cli/plot_lines.h"
 #include "files/files.h"
