@@ -132,8 +132,11 @@ struct SharedFormula {
 // with a row.
 class SheetScanner {
   public:
-    SheetScanner(const SheetContext& context, const Progress& progress, std::size_t size)
-        : context_(context), report_(progress, size, std::max<std::size_t>(size / 100, 1 << 16)) {}
+    SheetScanner(const SheetContext& context, const Progress& progress, std::size_t size,
+                 CellSink& sink)
+        : context_(context),
+          report_(progress, size, std::max<std::size_t>(size / 100, 1 << 16)),
+          sink_(sink) {}
 
     // Reads one part; false once the sheet's data has ended.
     bool scan(std::string_view xml) {
@@ -270,11 +273,10 @@ class SheetScanner {
         return true;
     }
 
-    // Every row from the first to the last used one, each as wide as the
-    // widest.
-    Table finish() {
+    // The sheet has been read.
+    void finish() {
         report_(report_.total());
-        return grid_.finish();
+        sink_.end();
     }
 
   private:
@@ -341,13 +343,13 @@ class SheetScanner {
         // Shared strings were checked when they were read.
         if (value.is_string() && !is(type, "s") && !is_utf8(value.get_ref<const std::string&>()))
             throw Failure(reason::not_xlsx);
-        grid_.put(row, column, std::move(value));
+        sink_.put(row, column, std::move(value));
     }
 
     const SheetContext& context_;
     Reporter report_;
     std::size_t offset_ = 0;
-    Grid grid_;
+    CellSink& sink_;
     std::map<std::string, SharedFormula, std::less<>> shared;
     std::size_t row = 0, column = 0;
     // The cell being read.
@@ -381,11 +383,11 @@ std::size_t end_of_last_row(std::string_view xml, std::size_t from) {
 
 }  // namespace
 
-Table scan_sheet(const Package& package, const std::string& part, const SheetContext& context,
-                 const Progress& progress) {
+void scan_sheet(const Package& package, const std::string& part, const SheetContext& context,
+                const Progress& progress, CellSink& sink) {
     std::unique_ptr<PartReader> file = package.open(part, limit::kSheetBytes);
     if (!file) throw Failure(reason::not_xlsx);
-    SheetScanner scanner(context, progress, file->declared_size());
+    SheetScanner scanner(context, progress, file->declared_size(), sink);
     constexpr std::size_t kChunk = 1 << 20;
     std::string buffer;
     while (true) {
@@ -402,7 +404,7 @@ Table scan_sheet(const Package& package, const std::string& part, const SheetCon
         }
         if (done) break;
     }
-    return scanner.finish();
+    scanner.finish();
 }
 
 }  // namespace formats::xlsx
