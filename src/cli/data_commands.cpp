@@ -4,13 +4,8 @@
 #include "cli/inputs.h"
 #include "cli/plot_lines.h"
 
-#include <cstddef>
 #include <iostream>
-#include <memory>
 #include <optional>
-#include <ostream>
-#include <string>
-#include <vector>
 
 #include "calc/text_util.h"
 #include "formats/xlsx_writer.h"
@@ -19,6 +14,7 @@
 #include "records/plot_layer.h"
 #include "records/soil_export.h"
 #include "records/soil_import.h"
+#include "store/json_list.h"
 
 namespace cli {
 
@@ -93,54 +89,6 @@ int check_import(const std::string& file, const std::optional<std::string>& bank
     return review.counts[static_cast<std::size_t>(records::RowStatus::error)] > 0 ? kRowErrors : 0;
 }
 
-// The records' JSON list exactly as calc::Json::dump(2) writes it, made a
-// record at a time into pieces of a few megabytes as the file is read, and
-// written once the whole file has given its records: a file that fails late
-// prints nothing, and no tree of every record is built only to be printed.
-class RecordText {
-  public:
-    RecordText() : output_(std::make_shared<Output>()), json_(output_, ' ', kReplace) {}
-
-    void restart() {
-        pieces_.clear();
-        count_ = 0;
-    }
-
-    void add(const calc::Json& record) {
-        if (pieces_.empty() || pieces_.back().size() >= kPiece) {
-            pieces_.emplace_back();
-            pieces_.back().reserve(kPiece + kPiece / 8);
-        }
-        std::string& out = pieces_.back();
-        out += count_++ == 0 ? "[\n  " : ",\n  ";
-        output_->out = &out;
-        // As the list's dump gives its elements: one level in.
-        json_.dump(record, true, false, 2, 2);
-    }
-
-    void write(std::ostream& os) const {
-        for (const std::string& piece : pieces_)
-            os.write(piece.data(), static_cast<std::streamsize>(piece.size()));
-        os << (count_ == 0 ? "[]\n" : "\n]\n");
-        os.flush();
-    }
-
-  private:
-    static constexpr std::size_t kPiece = std::size_t{4} << 20;
-    static constexpr auto kReplace = calc::Json::error_handler_t::replace;
-
-    struct Output final : nlohmann::detail::output_adapter_protocol<char> {
-        void write_character(char c) override { out->push_back(c); }
-        void write_characters(const char* s, std::size_t n) override { out->append(s, n); }
-        std::string* out = nullptr;
-    };
-
-    std::shared_ptr<Output> output_;
-    nlohmann::detail::serializer<calc::Json> json_;
-    std::vector<std::string> pieces_;
-    std::size_t count_ = 0;
-};
-
 }  // namespace
 
 int import_command(const std::vector<std::string>& args) {
@@ -162,8 +110,10 @@ int import_command(const std::vector<std::string>& args) {
     }
     if (!file || ((bank || convert) && !check)) return kWrongArguments;
     if (check) return check_import(*file, bank, convert);
-    RecordText text;
-    const records::RecordSink sink{[&] { text.restart(); },
+    // Each record's text made as it is read; printed once the whole file has
+    // given its records, so that a file that fails late prints nothing.
+    store::JsonListText text;
+    const records::RecordSink sink{[&] { text.clear(); },
                                    [&](const calc::Json& record) { text.add(record); }};
     const records::ImportOutcome outcome = records::stream_soil_file(*file, sink);
     if (!outcome.reason.empty()) {
@@ -171,6 +121,7 @@ int import_command(const std::vector<std::string>& args) {
         return kNoRecords;
     }
     text.write(std::cout);
+    std::cout.flush();
     return 0;
 }
 
