@@ -10,8 +10,17 @@ namespace formats::xlsx {
 
 namespace {
 
+// The first `c` in `s` from `from`, or npos: a loop rather than memchr,
+// which costs more than it saves on the few bytes between a sheet's tags and
+// inside its attributes.
+std::size_t find_near(std::string_view s, char c, std::size_t from = 0) {
+    for (std::size_t i = from; i < s.size(); ++i)
+        if (s[i] == c) return i;
+    return std::string_view::npos;
+}
+
 void append_decoded(std::string_view raw, std::string& out) {
-    std::size_t amp = raw.find('&');
+    std::size_t amp = find_near(raw, '&');
     if (amp == std::string_view::npos) {
         out.append(raw);
         return;
@@ -87,11 +96,11 @@ void for_each_attribute(std::string_view attrs, Visit&& visit) {
         if (i >= attrs.size()) return;
         char quote = attrs[i];
         if (quote != '"' && quote != '\'') return;
-        std::size_t end = attrs.find(quote, i + 1);
+        std::size_t end = find_near(attrs, quote, i + 1);
         if (end == std::string_view::npos) return;
         std::string_view value = attrs.substr(i + 1, end - i - 1);
         i = end + 1;
-        auto colon = key.find(':');
+        auto colon = find_near(key, ':');
         if (colon != std::string_view::npos) key.remove_prefix(colon + 1);
         visit(key, value);
     }
@@ -142,7 +151,7 @@ class SheetScanner {
     bool scan(std::string_view xml) {
         std::size_t p = 0;
         while (true) {
-            std::size_t lt = xml.find('<', p);
+            std::size_t lt = find_near(xml, '<', p);
             if (lt == std::string_view::npos) break;
             if (capture) append_decoded(xml.substr(p, lt - p), *capture);
             std::string_view rest = xml.substr(lt);
@@ -189,7 +198,7 @@ class SheetScanner {
                    xml[name_end] != '>')
                 ++name_end;
             std::string_view name = xml.substr(name_start, name_end - name_start);
-            if (auto colon = name.find(':'); colon != std::string_view::npos)
+            if (auto colon = find_near(name, ':'); colon != std::string_view::npos)
                 name.remove_prefix(colon + 1);
             std::string_view attrs = xml.substr(name_end, gt - name_end - (self_closing ? 1 : 0));
 

@@ -99,7 +99,8 @@ class SheetRecords final : public CellSink {
         if (std::all_of(cells_.begin(), cells_.end(),
                         [](const auto& cell) { return is_empty_cell(cell.second); }))
             return;
-        Row row(header_width_);
+        Row& row = row_cells_;  // kept from row to row: no allocation
+        row.assign(header_width_, Json());
         for (auto& cell : cells_) row[cell.first - 1] = std::move(cell.second);
         for (std::size_t c = 0; c < row.size(); ++c) {
             Json& cell = row[c];
@@ -117,6 +118,7 @@ class SheetRecords final : public CellSink {
     std::size_t row_ = 0;
     std::size_t last_column_ = 0;
     std::vector<std::pair<std::size_t, Json>> cells_;
+    Row row_cells_;  // the row as a record is made of it
     // The last column used by the rows that have ended.
     std::size_t width_ = 0;
     // The column-name row, once a row fills every column so far.

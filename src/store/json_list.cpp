@@ -1,8 +1,12 @@
 #include "store/json_list.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <string_view>
+#include <utility>
 
 namespace store {
 
@@ -64,7 +68,8 @@ struct JsonListText::Writer {
     }
 };
 
-JsonListText::JsonListText() : writer_(std::make_unique<Writer>()) {}
+JsonListText::JsonListText()
+    : writer_(std::make_unique<Writer>()), reals_(std::size_t{1} << kRealBits) {}
 JsonListText::~JsonListText() = default;
 
 std::string& JsonListText::piece() {
@@ -85,6 +90,27 @@ void JsonListText::text(const std::string& s, std::string& out) {
     out += '"';
 }
 
+// Tables repeat their values (a pH of 6.5, a content of 12.0): each real's
+// text is kept in a small table by its bits, made by the serializer's own
+// function when it is not there.
+void JsonListText::real(double x, std::string& out) {
+    const auto bits = std::bit_cast<std::uint64_t>(x);
+    Real& slot = reals_[(bits * 0x9E3779B97F4A7C15u) >> (64 - kRealBits)];
+    if (slot.bits != bits || slot.size == 0) {
+        std::array<char, 64> digits;  // NOLINT(cppcoreguidelines-pro-type-member-init): written
+        char* end = nlohmann::detail::to_chars(digits.data(), digits.data() + digits.size(), x);
+        const auto size = static_cast<std::size_t>(end - digits.data());
+        if (size > slot.text.size()) {
+            out.append(digits.data(), size);
+            return;
+        }
+        slot.bits = bits;
+        slot.size = static_cast<std::uint8_t>(size);
+        std::copy(digits.data(), end, slot.text.begin());
+    }
+    out.append(slot.text.data(), slot.size);
+}
+
 // As the serializer writes a value `in` spaces in: texts, reals, booleans
 // and nulls here, anything else by the serializer.
 void JsonListText::value(const calc::Json& v, unsigned in, std::string& out) {
@@ -98,9 +124,7 @@ void JsonListText::value(const calc::Json& v, unsigned in, std::string& out) {
                 out += "null";
                 return;
             }
-            std::array<char, 64> digits{};
-            char* end = nlohmann::detail::to_chars(digits.data(), digits.data() + digits.size(), x);
-            out.append(digits.data(), end);
+            real(x, out);
             return;
         }
         case calc::Json::value_t::null:
@@ -134,6 +158,13 @@ void JsonListText::add(const calc::Json& element) {
         value(item, 4, out);
     }
     out += "\n  }";
+}
+
+void JsonListText::add(calc::Json&& element) {
+    add(std::as_const(element));
+    // The values of an object freed one by one: its own destructor would
+    // first move them all to a list of its own (so as never to recurse).
+    if (element.is_object()) element.get_ref<calc::Json::object_t&>().clear();
 }
 
 void JsonListText::clear() {

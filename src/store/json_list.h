@@ -4,7 +4,9 @@
 // is never held as values.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -23,6 +25,8 @@ class JsonListText {
 
     // Appends an element's text.
     void add(const calc::Json& element);
+    // The same for an element no longer needed, which is freed as it goes.
+    void add(calc::Json&& element);
     // Drops every element.
     void clear();
     std::size_t size() const { return count_; }
@@ -35,11 +39,19 @@ class JsonListText {
     std::string& piece();
     void value(const calc::Json& value, unsigned indent, std::string& out);
     void text(const std::string& text, std::string& out);
+    void real(double x, std::string& out);
 
     std::unique_ptr<Writer> writer_;
     // The text in pieces of a few megabytes: no copy as it grows.
     std::vector<std::string> pieces_;
     std::size_t count_ = 0;
+    struct Real {
+        std::uint64_t bits = 0;
+        std::uint8_t size = 0;  // none yet
+        std::array<char, 23> text{};
+    };
+    static constexpr unsigned kRealBits = 14;
+    std::vector<Real> reals_;
 };
 
 }  // namespace store
