@@ -7,6 +7,9 @@
 #   bench/import_vs_openpyxl.sh [RUNS] [CPU]      (default 7 runs on core 6)
 # The workbook is the one import_export_bench makes with shared strings, as
 # spreadsheet programs write them (12 MB, 75 MB of sheet XML, 26 columns).
+# The timed runs print to /dev/null (the program makes and writes its 50 MB
+# of JSON; the disk's page cache is not measured); one more run to a file
+# checks that both read every row.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD:-$root/build/release}
@@ -44,16 +47,18 @@ def run(command, stdout_path):
         sys.exit(f"{command[0]} failed: {status}")
     return seconds, usage.ru_maxrss / 1024  # MiB
 
+program_command = [cli, "import", table]
+peer_command = ["/usr/bin/python3", os.path.join(work, "peer.py"), table]
 program = {"s": [], "MiB": []}
 peer = {"s": [], "MiB": []}
 for _ in range(runs):
-    for figures, command, path in (
-            (program, [cli, "import", table], out),
-            (peer, ["/usr/bin/python3", os.path.join(work, "peer.py"), table], out + ".peer")):
-        s, mib = run(command, path)
+    for figures, command in ((program, program_command), (peer, peer_command)):
+        s, mib = run(command, os.devnull)
         figures["s"].append(s)
         figures["MiB"].append(mib)
 
+run(program_command, out)
+run(peer_command, out + ".peer")
 records = len(json.load(open(out)))
 rows = int(open(out + ".peer").read())
 if records != rows:
