@@ -115,7 +115,7 @@ int import_command(const std::vector<std::string>& args) {
     // given its records, so that a file that fails late prints nothing.
     store::JsonListText text;
     const records::RecordSink sink{[&] { text.clear(); },
-                                   [&](calc::Json record) { text.add(std::move(record)); }};
+                                   [&](const calc::Json& record) { text.add(record); }};
     const records::ImportOutcome outcome = records::stream_soil_file(*file, sink);
     if (!outcome.reason.empty()) {
         std::cerr << outcome.reason << "\n";

@@ -23,8 +23,12 @@ class RecordMaker {
     // The record of a later row, whose cells it may take. Throws
     // formats::Failure when a mapped column lies beyond the end of the row.
     calc::Json make(formats::Row& row) const;
+    // The same into `into`; a record of this column-name row keeps its keys.
+    void make(formats::Row& row, calc::Json& into) const;
 
   private:
+    std::size_t plot_count() const;
+
     std::vector<std::ptrdiff_t> column_;
     // For each column the last field it gives: a column that gives more
     // than one field (a column 氮磷 gives both) is copied for the others.

@@ -62,6 +62,7 @@ class SheetRecords final : public CellSink {
         if (header_ && last_column_ > header_width_) {
             header_ = false;
             maker_.reset();
+            record_ = Json();
             failure_.clear();
             read_.rows.clear();
             sink_.restart();
@@ -108,7 +109,8 @@ class SheetRecords final : public CellSink {
             if (cell.is_null()) cell = "";
         }
         read_.rows.push_back(row_);
-        sink_.add(maker_->make(row));
+        maker_->make(row, record_);
+        sink_.add(record_);
     }
 
     ImportOutcome& read_;
@@ -119,6 +121,7 @@ class SheetRecords final : public CellSink {
     std::size_t last_column_ = 0;
     std::vector<std::pair<std::size_t, Json>> cells_;
     Row row_cells_;  // the row as a record is made of it
+    Json record_;    // the record, unless the sink took it
     // The last column used by the rows that have ended.
     std::size_t width_ = 0;
     // The column-name row, once a row fills every column so far.

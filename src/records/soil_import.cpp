@@ -51,6 +51,45 @@ RecordMaker::RecordMaker(const Row& header, ImportOutcome* read) {
         if (column_[f] >= 0) last_field_[static_cast<std::size_t>(column_[f])] = f;
 }
 
+void RecordMaker::make(Row& row, Json& into) const {
+    const auto& fields = store::soil_record_fields();
+    const std::size_t size = fields.size() + plot_count();
+    if (!into.is_object() || into.size() != size) {
+        into = make(row);
+        return;
+    }
+    // The same keys in the same order: only the values change. The plot's
+    // cells first, as make() reads them: those of the soil fields may be
+    // moved.
+    auto* record = into.get_ref<Json::object_t&>().data();
+    std::size_t at = fields.size();
+    for (std::size_t f = 0; f < geo::kPlotFields.size(); ++f) {
+        if (plot_.column[f] < 0) continue;
+        auto c = static_cast<std::size_t>(plot_.column[f]);
+        static const Json empty = "";
+        record[at++].second =
+            plot_value(geo::kPlotFields[f], c < row.size() ? row[c] : empty, plot_.hectares);
+    }
+    at = 0;
+    for (std::size_t f = 0; f < fields.size(); ++f, ++at) {
+        Json& slot = record[at].second;
+        if (column_[f] < 0) {
+            if (!slot.is_string()) slot = "";  // it stays ""
+            continue;
+        }
+        auto c = static_cast<std::size_t>(column_[f]);
+        if (c >= row.size()) throw Failure(reason::short_row);
+        Json value = last_field_[c] == f ? std::move(row[c]) : row[c];
+        read_number(value);
+        slot = std::move(value);
+    }
+}
+
+std::size_t RecordMaker::plot_count() const {
+    return static_cast<std::size_t>(std::count_if(plot_.column.begin(), plot_.column.end(),
+                                                  [](std::ptrdiff_t c) { return c >= 0; }));
+}
+
 Json RecordMaker::make(Row& row) const {
     const auto& fields = store::soil_record_fields();
     // Built as a plain list of fields: they are distinct, so no lookups.
@@ -231,7 +270,7 @@ namespace import {
 namespace {
 
 void give(Json records, const RecordSink& sink) {
-    for (Json& record : records) sink.add(std::move(record));
+    for (Json& record : records) sink.add(record);
 }
 
 }  // namespace
@@ -290,7 +329,7 @@ ImportOutcome stream_soil_file(const std::string& file_path, const RecordSink& s
 ImportOutcome read_soil_file(const std::string& file_path, const formats::Progress& progress) {
     calc::Json records = calc::Json::array();
     const RecordSink sink{[&] { records = calc::Json::array(); },
-                          [&](calc::Json record) { records.push_back(std::move(record)); }};
+                          [&](calc::Json& record) { records.push_back(std::move(record)); }};
     ImportOutcome outcome = stream_soil_file(file_path, sink, progress);
     if (outcome.reason.empty()) outcome.records = std::move(records);
     return outcome;

@@ -67,7 +67,10 @@ ImportOutcome read_soil_file(const std::string& file_path, const formats::Progre
 struct RecordSink {
     // The records given so far are not the file's after all: drop them.
     std::function<void()> restart;
-    std::function<void(calc::Json record)> add;
+    // A record, which the sink takes (moves from) or leaves as it is: a
+    // record left is filled again with the next row's values, its keys
+    // kept.
+    std::function<void(calc::Json& record)> add;
 };
 
 // Reads a file as read_soil_file does, giving each record to `sink` rather

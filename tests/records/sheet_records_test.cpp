@@ -131,6 +131,12 @@ TEST(SheetRecords, AreThoseOfTheWholeTable) {
          reason::sheet_too_large(1048576, 16384),
          {},
          "[]"},
+        {"plot columns, a row without them",
+         row(1, {"A1=省", "B1=氮", "C1=经度", "D1=农户"}) +
+             row(2, {"A2=山东", "B2:5", "C2=118°30′", "D2:42"}) + row(3, {"A3=河北", "B3:6"}),
+         "",
+         {2, 3},
+         R"([["山东",5.0,""],["河北",6.0,""]])"},
         {"only the column-name row", header, reason::no_rows, {}, "[]"},
         {"no cell", "", reason::empty, {}, "[]"},
     };
@@ -154,12 +160,13 @@ TEST(SheetRecords, AreThoseOfTheWholeTable) {
                                            given = Json::array();
                                            ++restarts;
                                        },
-                                       [&](Json record) { given.push_back(std::move(record)); }};
+                                       [&](Json& record) { given.push_back(record); }};
         const records::ImportOutcome streamed = records::stream_soil_file(path.string(), sink);
         EXPECT_EQ(streamed.reason, c.reason);
         EXPECT_EQ(streamed.rows, c.row_numbers);
         EXPECT_TRUE(streamed.records.empty());
         if (c.reason.empty()) {
+            // The sink left each record: it was filled again for the next row.
             EXPECT_EQ(given, read.records);
         }
         if (c.rows.find("C3=磷") != std::string::npos && c.reason.empty()) {
