@@ -1,8 +1,6 @@
 #include "store/json_list.h"
 
-#include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <string_view>
@@ -68,8 +66,7 @@ struct JsonListText::Writer {
     }
 };
 
-JsonListText::JsonListText()
-    : writer_(std::make_unique<Writer>()), reals_(std::size_t{1} << kRealBits) {}
+JsonListText::JsonListText() : writer_(std::make_unique<Writer>()) {}
 JsonListText::~JsonListText() = default;
 
 std::string& JsonListText::piece() {
@@ -90,25 +87,11 @@ void JsonListText::text(const std::string& s, std::string& out) {
     out += '"';
 }
 
-// Tables repeat their values (a pH of 6.5, a content of 12.0): each real's
-// text is kept in a small table by its bits, made by the serializer's own
-// function when it is not there.
+// The serializer's own form of a finite real.
 void JsonListText::real(double x, std::string& out) {
-    const auto bits = std::bit_cast<std::uint64_t>(x);
-    Real& slot = reals_[(bits * 0x9E3779B97F4A7C15u) >> (64 - kRealBits)];
-    if (slot.bits != bits || slot.size == 0) {
-        std::array<char, 64> digits;  // NOLINT(cppcoreguidelines-pro-type-member-init): written
-        char* end = nlohmann::detail::to_chars(digits.data(), digits.data() + digits.size(), x);
-        const auto size = static_cast<std::size_t>(end - digits.data());
-        if (size > slot.text.size()) {
-            out.append(digits.data(), size);
-            return;
-        }
-        slot.bits = bits;
-        slot.size = static_cast<std::uint8_t>(size);
-        std::copy(digits.data(), end, slot.text.begin());
-    }
-    out.append(slot.text.data(), slot.size);
+    std::array<char, 64> digits;  // NOLINT(cppcoreguidelines-pro-type-member-init): written
+    char* end = nlohmann::detail::to_chars(digits.data(), digits.data() + digits.size(), x);
+    out.append(digits.data(), end);
 }
 
 // As the serializer writes a value `in` spaces in: texts, reals, booleans

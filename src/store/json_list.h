@@ -4,9 +4,7 @@
 // is never held as values.
 #pragma once
 
-#include <array>
 #include <cstddef>
-#include <cstdint>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -45,13 +43,6 @@ class JsonListText {
     // The text in pieces of a few megabytes: no copy as it grows.
     std::vector<std::string> pieces_;
     std::size_t count_ = 0;
-    struct Real {
-        std::uint64_t bits = 0;
-        std::uint8_t size = 0;  // none yet
-        std::array<char, 23> text{};
-    };
-    static constexpr unsigned kRealBits = 14;
-    std::vector<Real> reals_;
 };
 
 }  // namespace store
