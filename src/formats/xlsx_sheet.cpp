@@ -258,11 +258,16 @@ class SheetScanner {
                 is_text.clear();
                 capture = nullptr;
                 in_cell = !self_closing;
+                if (in_cell && xml.substr(p, 3) == "<v>") {
+                    has_v = true;
+                    p = quick_value(xml, p + 3);
+                }
             } else if (!in_cell) {
                 continue;
             } else if (is(name, "v")) {
                 has_v = true;
                 capture = self_closing ? nullptr : &v_text;
+                if (!self_closing) p = quick_value(xml, p);
             } else if (is(name, "f")) {
                 has_f = true;
                 f_type = find_attribute(attrs, "t").value_or("");
@@ -289,6 +294,26 @@ class SheetScanner {
     }
 
   private:
+    // After "<v>" at `p`, the value's text and "</v>", and "</c>" when it
+    // follows, read at once as the tags would be; the place after what was
+    // read. Anything else is left to the tags.
+    std::size_t quick_value(std::string_view xml, std::size_t p) {
+        const std::size_t lt = find_near(xml, '<', p);
+        if (lt == std::string_view::npos || xml.substr(lt, 4) != "</v>") {
+            capture = &v_text;
+            return p;
+        }
+        append_decoded(xml.substr(p, lt - p), v_text);
+        capture = nullptr;
+        p = lt + 4;
+        if (xml.substr(p, 4) == "</c>") {
+            finish_cell();
+            in_cell = false;
+            p += 4;
+        }
+        return p;
+    }
+
     void finish_cell() {
         Json value;
         if (has_f) {

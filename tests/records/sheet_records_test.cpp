@@ -137,6 +137,13 @@ TEST(SheetRecords, AreThoseOfTheWholeTable) {
          "",
          {2, 3},
          R"([["山东",5.0,""],["河北",6.0,""]])"},
+        {"values with an entity, a comment, CDATA",
+         header +
+             R"(<row r="2"><c r="A2" t="str"><v>a&amp;b</v></c><c r="B2"><v><!-- 5 -->6</v></c></row>)"
+             R"(<row r="3"><c r="A3" t="str"><v><![CDATA[<x>]]></v></c><c r="B3"><v>7</v> </c></row>)",
+         "",
+         {2, 3},
+         R"([["a&b",6.0,""],["<x>",7.0,""]])"},
         {"only the column-name row", header, reason::no_rows, {}, "[]"},
         {"no cell", "", reason::empty, {}, "[]"},
     };
