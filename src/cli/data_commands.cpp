@@ -6,6 +6,7 @@
 
 #include <iostream>
 #include <optional>
+#include <utility>
 
 #include "calc/text_util.h"
 #include "formats/xlsx_writer.h"
@@ -14,6 +15,7 @@
 #include "records/plot_layer.h"
 #include "records/soil_export.h"
 #include "records/soil_import.h"
+#include "store/json_list.h"
 
 namespace cli {
 
@@ -109,12 +111,18 @@ int import_command(const std::vector<std::string>& args) {
     }
     if (!file || ((bank || convert) && !check)) return kWrongArguments;
     if (check) return check_import(*file, bank, convert);
-    records::ImportOutcome outcome = records::read_soil_file(*file);
-    if (outcome.records.empty()) {
+    // Each record's text made as it is read; printed once the whole file has
+    // given its records, so that a file that fails late prints nothing.
+    store::JsonListText text;
+    const records::RecordSink sink{[&] { text.clear(); },
+                                   [&](const calc::Json& record) { text.add(record); }};
+    const records::ImportOutcome outcome = records::stream_soil_file(*file, sink);
+    if (!outcome.reason.empty()) {
         std::cerr << outcome.reason << "\n";
         return kNoRecords;
     }
-    std::cout << outcome.records.dump(2, ' ', false, calc::Json::error_handler_t::replace) << "\n";
+    text.write(std::cout);
+    std::cout.flush();
     return 0;
 }
 

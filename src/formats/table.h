@@ -81,14 +81,30 @@ bool is_empty_cell(const Json& cell);
 // number; anything else is left unchanged.
 void read_number(Json& cell);
 
+// Where a sheet's cells go as the reader finds them: row and column from 1,
+// in the order the sheet gives them (rows and their cells rising, in any
+// sheet a spreadsheet program writes, but a file may give them in any
+// order or give a cell twice), then end() once the sheet is read.
+class CellSink {
+  public:
+    virtual void put(std::size_t row, std::size_t column, Json value) = 0;
+    virtual void end() {}
+
+  protected:
+    CellSink() = default;
+    CellSink(const CellSink&) = default;
+    CellSink& operator=(const CellSink&) = default;
+    ~CellSink() = default;
+};
+
 // The cells of a sheet as they are read, placed in a table only once the
 // used area is known: a far cell costs nothing until then, and an area too
 // large to hold is refused rather than made.
-class Grid {
+class Grid final : public CellSink {
   public:
     // Row and column from 1; a later value for the same cell replaces the
     // earlier. Throws Failure past limit::kCells values.
-    void put(std::size_t row, std::size_t column, Json value);
+    void put(std::size_t row, std::size_t column, Json value) override;
     // Every row from the first to the last one holding a value, each with
     // the cells from column A to the last column holding one. Throws
     // Failure when that area holds more than limit::kCells cells.
@@ -129,6 +145,9 @@ class Reporter {
 // holding the cells from column A to the last used column of the sheet.
 // Throw Failure.
 Table read_xlsx(const std::string& path, const Progress& progress);
+// The cells of a ".xlsx" file's sheet, as read_xlsx reads them, handed to
+// `sink` as its XML is unpacked, without a table. Throws Failure.
+void read_xlsx_cells(const std::string& path, const Progress& progress, CellSink& sink);
 Table read_xls(const std::string& path, const Progress& progress);
 
 // The text of a file that must be UTF-8, or else GB18030; a byte order mark

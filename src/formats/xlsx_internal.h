@@ -114,8 +114,8 @@ struct SheetContext {
 };
 
 // Unpacks the sheet a megabyte at a time and reads each stretch of whole
-// rows as it comes.
-Table scan_sheet(const Package& package, const std::string& part, const SheetContext& context,
-                 const Progress& progress);
+// rows as it comes, handing its cells to `sink` and calling its end().
+void scan_sheet(const Package& package, const std::string& part, const SheetContext& context,
+                const Progress& progress, CellSink& sink);
 
 }  // namespace formats::xlsx

@@ -7,7 +7,7 @@ namespace formats {
 
 using namespace xlsx;
 
-Table read_xlsx(const std::string& path, const Progress& progress) {
+void read_xlsx_cells(const std::string& path, const Progress& progress, CellSink& sink) {
     Package package(path);
 
     std::string workbook = "xl/workbook.xml";
@@ -42,7 +42,13 @@ Table read_xlsx(const std::string& path, const Progress& progress) {
         date_kinds = cell_date_kinds(package, styles->target);
 
     SheetContext context{strings, date_kinds, date1904 == "1" || date1904 == "true"};
-    return scan_sheet(package, sheet_rel->second.target, context, progress);
+    scan_sheet(package, sheet_rel->second.target, context, progress, sink);
+}
+
+Table read_xlsx(const std::string& path, const Progress& progress) {
+    Grid grid;
+    read_xlsx_cells(path, progress, grid);
+    return grid.finish();
 }
 
 }  // namespace formats

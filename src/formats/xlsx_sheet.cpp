@@ -10,8 +10,17 @@ namespace formats::xlsx {
 
 namespace {
 
+// The first `c` in `s` from `from`, or npos: a loop rather than memchr,
+// which costs more than it saves on the few bytes between a sheet's tags and
+// inside its attributes.
+std::size_t find_near(std::string_view s, char c, std::size_t from = 0) {
+    for (std::size_t i = from; i < s.size(); ++i)
+        if (s[i] == c) return i;
+    return std::string_view::npos;
+}
+
 void append_decoded(std::string_view raw, std::string& out) {
-    std::size_t amp = raw.find('&');
+    std::size_t amp = find_near(raw, '&');
     if (amp == std::string_view::npos) {
         out.append(raw);
         return;
@@ -87,11 +96,11 @@ void for_each_attribute(std::string_view attrs, Visit&& visit) {
         if (i >= attrs.size()) return;
         char quote = attrs[i];
         if (quote != '"' && quote != '\'') return;
-        std::size_t end = attrs.find(quote, i + 1);
+        std::size_t end = find_near(attrs, quote, i + 1);
         if (end == std::string_view::npos) return;
         std::string_view value = attrs.substr(i + 1, end - i - 1);
         i = end + 1;
-        auto colon = key.find(':');
+        auto colon = find_near(key, ':');
         if (colon != std::string_view::npos) key.remove_prefix(colon + 1);
         visit(key, value);
     }
@@ -132,14 +141,17 @@ struct SharedFormula {
 // with a row.
 class SheetScanner {
   public:
-    SheetScanner(const SheetContext& context, const Progress& progress, std::size_t size)
-        : context_(context), report_(progress, size, std::max<std::size_t>(size / 100, 1 << 16)) {}
+    SheetScanner(const SheetContext& context, const Progress& progress, std::size_t size,
+                 CellSink& sink)
+        : context_(context),
+          report_(progress, size, std::max<std::size_t>(size / 100, 1 << 16)),
+          sink_(sink) {}
 
     // Reads one part; false once the sheet's data has ended.
     bool scan(std::string_view xml) {
         std::size_t p = 0;
         while (true) {
-            std::size_t lt = xml.find('<', p);
+            std::size_t lt = find_near(xml, '<', p);
             if (lt == std::string_view::npos) break;
             if (capture) append_decoded(xml.substr(p, lt - p), *capture);
             std::string_view rest = xml.substr(lt);
@@ -186,7 +198,7 @@ class SheetScanner {
                    xml[name_end] != '>')
                 ++name_end;
             std::string_view name = xml.substr(name_start, name_end - name_start);
-            if (auto colon = name.find(':'); colon != std::string_view::npos)
+            if (auto colon = find_near(name, ':'); colon != std::string_view::npos)
                 name.remove_prefix(colon + 1);
             std::string_view attrs = xml.substr(name_end, gt - name_end - (self_closing ? 1 : 0));
 
@@ -246,11 +258,16 @@ class SheetScanner {
                 is_text.clear();
                 capture = nullptr;
                 in_cell = !self_closing;
+                if (in_cell && xml.substr(p, 3) == "<v>") {
+                    has_v = true;
+                    p = quick_value(xml, p + 3);
+                }
             } else if (!in_cell) {
                 continue;
             } else if (is(name, "v")) {
                 has_v = true;
                 capture = self_closing ? nullptr : &v_text;
+                if (!self_closing) p = quick_value(xml, p);
             } else if (is(name, "f")) {
                 has_f = true;
                 f_type = find_attribute(attrs, "t").value_or("");
@@ -270,14 +287,33 @@ class SheetScanner {
         return true;
     }
 
-    // Every row from the first to the last used one, each as wide as the
-    // widest.
-    Table finish() {
+    // The sheet has been read.
+    void finish() {
         report_(report_.total());
-        return grid_.finish();
+        sink_.end();
     }
 
   private:
+    // After "<v>" at `p`, the value's text and "</v>", and "</c>" when it
+    // follows, read at once as the tags would be; the place after what was
+    // read. Anything else is left to the tags.
+    std::size_t quick_value(std::string_view xml, std::size_t p) {
+        const std::size_t lt = find_near(xml, '<', p);
+        if (lt == std::string_view::npos || xml.substr(lt, 4) != "</v>") {
+            capture = &v_text;
+            return p;
+        }
+        append_decoded(xml.substr(p, lt - p), v_text);
+        capture = nullptr;
+        p = lt + 4;
+        if (xml.substr(p, 4) == "</c>") {
+            finish_cell();
+            in_cell = false;
+            p += 4;
+        }
+        return p;
+    }
+
     void finish_cell() {
         Json value;
         if (has_f) {
@@ -341,13 +377,13 @@ class SheetScanner {
         // Shared strings were checked when they were read.
         if (value.is_string() && !is(type, "s") && !is_utf8(value.get_ref<const std::string&>()))
             throw Failure(reason::not_xlsx);
-        grid_.put(row, column, std::move(value));
+        sink_.put(row, column, std::move(value));
     }
 
     const SheetContext& context_;
     Reporter report_;
     std::size_t offset_ = 0;
-    Grid grid_;
+    CellSink& sink_;
     std::map<std::string, SharedFormula, std::less<>> shared;
     std::size_t row = 0, column = 0;
     // The cell being read.
@@ -381,11 +417,11 @@ std::size_t end_of_last_row(std::string_view xml, std::size_t from) {
 
 }  // namespace
 
-Table scan_sheet(const Package& package, const std::string& part, const SheetContext& context,
-                 const Progress& progress) {
+void scan_sheet(const Package& package, const std::string& part, const SheetContext& context,
+                const Progress& progress, CellSink& sink) {
     std::unique_ptr<PartReader> file = package.open(part, limit::kSheetBytes);
     if (!file) throw Failure(reason::not_xlsx);
-    SheetScanner scanner(context, progress, file->declared_size());
+    SheetScanner scanner(context, progress, file->declared_size(), sink);
     constexpr std::size_t kChunk = 1 << 20;
     std::string buffer;
     while (true) {
@@ -402,7 +438,7 @@ Table scan_sheet(const Package& package, const std::string& part, const SheetCon
         }
         if (done) break;
     }
-    return scanner.finish();
+    scanner.finish();
 }
 
 }  // namespace formats::xlsx

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "formats/table.h"
+#include "records/import_rows.h"
 #include "store/app_state.h"
 #include "store/json_form.h"
 
@@ -21,61 +22,105 @@ using namespace formats::reason;
 using namespace import_reason;
 }  // namespace reason
 
-Json map_rows(std::vector<Row*>& rows, ImportOutcome* read) {
-    Json records = Json::array();
-    if (rows.empty()) return records;
-    const Row& header = *rows.front();
+RecordMaker::RecordMaker(const Row& header, ImportOutcome* read) {
     for (const Json& name : header)
         if (!name.is_string()) throw Failure(reason::header_not_text);
 
     // For each field the first column, from the left, whose name contains it.
     const auto& fields = store::soil_record_fields();
-    std::vector<std::ptrdiff_t> column(fields.size(), -1);
+    column_.assign(fields.size(), -1);
     for (std::size_t f = 0; f < fields.size(); ++f) {
         for (std::size_t c = 0; c < header.size(); ++c) {
             if (header[c].get_ref<const std::string&>().find(fields[f]) != std::string::npos) {
-                column[f] = static_cast<std::ptrdiff_t>(c);
+                column_[f] = static_cast<std::ptrdiff_t>(c);
                 break;
             }
         }
     }
 
-    const PlotColumns plot = find_plot_columns(header);
+    plot_ = find_plot_columns(header);
     if (read) {
         read->columns.clear();
         for (const Json& name : header) read->columns.push_back(name.get<std::string>());
-        read->field_columns = column;
-        read->plot = plot;
+        read->field_columns = column_;
+        read->plot = plot_;
     }
 
-    // A column that gives more than one field (a column 氮磷 gives both) is
-    // copied for all but its last field.
-    std::vector<std::size_t> last_field(header.size(), 0);
+    last_field_.assign(header.size(), 0);
     for (std::size_t f = 0; f < fields.size(); ++f)
-        if (column[f] >= 0) last_field[static_cast<std::size_t>(column[f])] = f;
+        if (column_[f] >= 0) last_field_[static_cast<std::size_t>(column_[f])] = f;
+}
 
+void RecordMaker::make(Row& row, Json& into) const {
+    const auto& fields = store::soil_record_fields();
+    const std::size_t size = fields.size() + plot_count();
+    if (!into.is_object() || into.size() != size) {
+        into = make(row);
+        return;
+    }
+    // The same keys in the same order: only the values change. The plot's
+    // cells first, as make() reads them: those of the soil fields may be
+    // moved.
+    auto* record = into.get_ref<Json::object_t&>().data();
+    std::size_t at = fields.size();
+    for (std::size_t f = 0; f < geo::kPlotFields.size(); ++f) {
+        if (plot_.column[f] < 0) continue;
+        auto c = static_cast<std::size_t>(plot_.column[f]);
+        static const Json empty = "";
+        record[at++].second =
+            plot_value(geo::kPlotFields[f], c < row.size() ? row[c] : empty, plot_.hectares);
+    }
+    at = 0;
+    for (std::size_t f = 0; f < fields.size(); ++f, ++at) {
+        Json& slot = record[at].second;
+        if (column_[f] < 0) {
+            if (!slot.is_string()) slot = "";  // it stays ""
+            continue;
+        }
+        auto c = static_cast<std::size_t>(column_[f]);
+        if (c >= row.size()) throw Failure(reason::short_row);
+        Json value = last_field_[c] == f ? std::move(row[c]) : row[c];
+        read_number(value);
+        slot = std::move(value);
+    }
+}
+
+std::size_t RecordMaker::plot_count() const {
+    return static_cast<std::size_t>(std::count_if(plot_.column.begin(), plot_.column.end(),
+                                                  [](std::ptrdiff_t c) { return c >= 0; }));
+}
+
+Json RecordMaker::make(Row& row) const {
+    const auto& fields = store::soil_record_fields();
+    // Built as a plain list of fields: they are distinct, so no lookups.
+    Json::object_t record;
+    record.reserve(fields.size() + (plot_.any() ? geo::kPlotFields.size() : 0));
+    // The plot's cells first: those of the soil fields may be moved.
+    Json::object_t plot_fields;
+    add_plot_fields(row, plot_, plot_fields);
+    for (std::size_t f = 0; f < fields.size(); ++f) {
+        if (column_[f] < 0) {
+            record.emplace_back(fields[f], "");
+            continue;
+        }
+        auto c = static_cast<std::size_t>(column_[f]);
+        if (c >= row.size()) throw Failure(reason::short_row);
+        Json value = last_field_[c] == f ? std::move(row[c]) : row[c];
+        read_number(value);
+        record.emplace_back(fields[f], std::move(value));
+    }
+    for (auto& field : plot_fields) record.push_back(std::move(field));
+    return Json(std::move(record));
+}
+
+Json map_rows(std::vector<Row*>& rows, ImportOutcome* read) {
+    Json records = Json::array();
+    if (rows.empty()) return records;
+    const RecordMaker maker(*rows.front(), read);
     for (std::size_t r = 1; r < rows.size(); ++r) {
         Row& row = *rows[r];
-        // Built as a plain list of fields: they are distinct, so no lookups.
-        Json::object_t record;
-        record.reserve(fields.size() + (plot.any() ? geo::kPlotFields.size() : 0));
-        // The plot's cells first: those of the soil fields may be moved.
-        Json::object_t plot_fields;
-        add_plot_fields(row, plot, plot_fields);
-        for (std::size_t f = 0; f < fields.size(); ++f) {
-            if (column[f] < 0) {
-                record.emplace_back(fields[f], "");
-                continue;
-            }
-            auto c = static_cast<std::size_t>(column[f]);
-            if (c >= row.size()) throw Failure(reason::short_row);
-            Json value = last_field[c] == f ? std::move(row[c]) : row[c];
-            read_number(value);
-            record.emplace_back(fields[f], std::move(value));
-        }
-        for (auto& field : plot_fields) record.push_back(std::move(field));
+        records.push_back(maker.make(row));
         Row().swap(row);
-        records.push_back(Json(std::move(record)));
     }
     return records;
 }
@@ -221,7 +266,18 @@ Kind kind_of(std::string_view path) {
 
 }  // namespace import
 
-ImportOutcome read_soil_file(const std::string& file_path, const formats::Progress& progress) {
+namespace import {
+namespace {
+
+void give(Json records, const RecordSink& sink) {
+    for (Json& record : records) sink.add(record);
+}
+
+}  // namespace
+}  // namespace import
+
+ImportOutcome stream_soil_file(const std::string& file_path, const RecordSink& sink,
+                               const formats::Progress& progress) {
     std::string path = file_path;
     while (!path.empty() && (path.back() == '\n' || path.back() == '\r')) path.pop_back();
     ImportOutcome outcome;
@@ -229,26 +285,33 @@ ImportOutcome read_soil_file(const std::string& file_path, const formats::Progre
         switch (import::kind_of(path)) {
             case import::Kind::none:
                 throw import::Failure(import::reason::kind);
-            case import::Kind::xlsx: {
-                import::Table table = import::read_xlsx(path, progress);
+            case import::Kind::xlsx:
                 outcome.sheet = true;
-                outcome.records = import::table_records(table, false, outcome);
+                try {
+                    import::stream_xlsx_records(path, progress, outcome, sink);
+                } catch (const import::Unordered&) {
+                    // Rows or cells out of order: made from the whole table.
+                    outcome = ImportOutcome{};
+                    outcome.sheet = true;
+                    sink.restart();
+                    import::Table table = import::read_xlsx(path, progress);
+                    import::give(import::table_records(table, false, outcome), sink);
+                }
                 break;
-            }
             case import::Kind::xls: {
                 import::Table table = import::read_xls(path, progress);
                 outcome.sheet = true;
-                outcome.records = import::table_records(table, false, outcome);
+                import::give(import::table_records(table, false, outcome), sink);
                 break;
             }
             case import::Kind::csv:
-                outcome.records = import::csv_records(path, progress, outcome);
+                import::give(import::csv_records(path, progress, outcome), sink);
                 break;
             case import::Kind::txt:
-                outcome.records = import::txt_records(path, outcome);
+                import::give(import::txt_records(path, outcome), sink);
                 break;
         }
-        if (outcome.records.empty()) outcome.reason = import::reason::no_rows;
+        if (outcome.rows.empty()) outcome.reason = import::reason::no_rows;
     } catch (const import::Failure& failure) {
         outcome = ImportOutcome{};
         outcome.reason = failure.what();
@@ -260,6 +323,15 @@ ImportOutcome read_soil_file(const std::string& file_path, const formats::Progre
         outcome = ImportOutcome{};
         outcome.reason = import::reason::unreadable;
     }
+    return outcome;
+}
+
+ImportOutcome read_soil_file(const std::string& file_path, const formats::Progress& progress) {
+    calc::Json records = calc::Json::array();
+    const RecordSink sink{[&] { records = calc::Json::array(); },
+                          [&](calc::Json& record) { records.push_back(std::move(record)); }};
+    ImportOutcome outcome = stream_soil_file(file_path, sink, progress);
+    if (outcome.reason.empty()) outcome.records = std::move(records);
     return outcome;
 }
 

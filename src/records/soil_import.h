@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,27 @@ struct ImportOutcome {
 // error cells as their text ("#DIV/0!"), and numbers with a date or time
 // format as ISO text ("2024-05-01", "2024-05-01 08:30:00", "08:30:00").
 ImportOutcome read_soil_file(const std::string& file_path, const formats::Progress& progress = {});
+
+// Where the records of a file go, one at a time in the file's order, as
+// stream_soil_file reads them.
+struct RecordSink {
+    // The records given so far are not the file's after all: drop them.
+    std::function<void()> restart;
+    // A record, which the sink takes (moves from) or leaves as it is: a
+    // record left is filled again with the next row's values, its keys
+    // kept.
+    std::function<void(calc::Json& record)> add;
+};
+
+// Reads a file as read_soil_file does, giving each record to `sink` rather
+// than to the outcome, whose `records` stays empty (`rows` has one number
+// for each record). A ".xlsx" sheet's records are made as it is unpacked,
+// so that the table is never held; those of the other kinds once the file
+// has been read. When the outcome has a reason, the file gives no records:
+// whatever `sink` was given is to be dropped. Never throws: what `sink`
+// throws ends the read as a failure of the reader would.
+ImportOutcome stream_soil_file(const std::string& file_path, const RecordSink& sink,
+                               const formats::Progress& progress = {});
 
 // A table file as the import reads it, before its rows become records: the
 // column-name row's texts (found and checked as for the import), and every
