@@ -4,27 +4,35 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <stdexcept>
+
+#include "formats/deflate_join.h"
 
 namespace formats::deflate {
 
 namespace {
 
-// A libdeflate compressor kept by each thread: making one takes longer
-// than deflating a small part.
-class Compressor {
+// A libdeflate compressor of each level kept by each thread: making one
+// takes longer than deflating a small part.
+class Compressors {
   public:
-    Compressor() : compressor_(libdeflate_alloc_compressor(kWholeLevel)) {}
-    ~Compressor() {
-        if (compressor_) libdeflate_free_compressor(compressor_);
+    Compressors() = default;
+    ~Compressors() {
+        for (libdeflate_compressor* c : compressors_)
+            if (c) libdeflate_free_compressor(c);
     }
-    Compressor(const Compressor&) = delete;
-    Compressor& operator=(const Compressor&) = delete;
+    Compressors(const Compressors&) = delete;
+    Compressors& operator=(const Compressors&) = delete;
 
-    std::string deflate(std::string_view data) {
-        if (!compressor_) throw std::runtime_error("zip: cannot deflate a part");
-        std::string out(libdeflate_deflate_compress_bound(compressor_, data.size()), '\0');
-        const std::size_t made = libdeflate_deflate_compress(compressor_, data.data(), data.size(),
+    std::string deflate(std::string_view data, int level) {
+        if (level < 1 || level >= static_cast<int>(compressors_.size()))
+            throw std::runtime_error("zip: cannot deflate a part");
+        libdeflate_compressor*& compressor = compressors_[static_cast<std::size_t>(level)];
+        if (!compressor) compressor = libdeflate_alloc_compressor(level);
+        if (!compressor) throw std::runtime_error("zip: cannot deflate a part");
+        std::string out(libdeflate_deflate_compress_bound(compressor, data.size()), '\0');
+        const std::size_t made = libdeflate_deflate_compress(compressor, data.data(), data.size(),
                                                              out.data(), out.size());
         if (made == 0) throw std::runtime_error("zip: cannot deflate a part");
         out.resize(made);
@@ -32,14 +40,29 @@ class Compressor {
     }
 
   private:
-    libdeflate_compressor* compressor_;
+    std::array<libdeflate_compressor*, 13> compressors_{};
 };
+
+Compressors& compressors() {
+    thread_local Compressors kept;
+    return kept;
+}
 
 }  // namespace
 
-std::string whole(std::string_view data) {
-    thread_local Compressor compressor;
-    return compressor.deflate(data);
+std::string whole(std::string_view data, int level) {
+    return compressors().deflate(data, level);
+}
+
+std::string non_final(std::string_view data, int level) {
+    std::string out = compressors().deflate(data, level);
+    if (make_non_final(out)) return out;
+    // Not expected of libdeflate's streams; zlib's ends as asked.
+    out.clear();
+    Stream stream;
+    stream.add(data, out);
+    stream.sync(out);
+    return out;
 }
 
 std::uint32_t crc32(std::uint32_t crc, std::string_view data) {
@@ -57,8 +80,8 @@ struct Stream::State {
 };
 
 Stream::Stream() : state_(new State) {
-    state_->ready =
-        deflateInit2(&state_->z, kStreamLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+    state_->ready = deflateInit2(&state_->z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8,
+                                 Z_DEFAULT_STRATEGY) == Z_OK;
 }
 
 Stream::~Stream() {
@@ -105,32 +128,28 @@ void Stream::run(std::string_view data, int flush, std::string& out) {
 void Packer::add(std::string_view data) {
     size_ += data.size();
     crc_ = crc32(crc_, data);
-    if (!stream_) {
-        if (held_.size() + data.size() <= kHoldMost) {
-            held_.append(data);
-            return;
+    while (!data.empty()) {
+        const std::size_t room = kHoldMost - std::min(held_.size(), kHoldMost);
+        if (room == 0) {
+            // A full chunk, and more to come.
+            streaming_ = true;
+            spill_(non_final(held_, level_));
+            held_.clear();
+            continue;
         }
-        stream_ = std::make_unique<Stream>();
-        stream_->add(held_, packed_);
-        held_.clear();
-        held_.shrink_to_fit();
-    }
-    stream_->add(data, packed_);
-    if (packed_.size() >= (std::size_t{1} << 16)) {
-        spill_(packed_);
-        packed_.clear();
+        const std::size_t piece = std::min(room, data.size());
+        held_.append(data.substr(0, piece));
+        data.remove_prefix(piece);
     }
 }
 
 void Packer::end_stream(bool last) {
-    if (!stream_) return;
+    if (!streaming_) return;
     if (last)
-        stream_->finish(packed_);
-    else
-        stream_->sync(packed_);
-    if (!packed_.empty()) spill_(packed_);
-    packed_.clear();
-    stream_.reset();
+        spill_(whole(held_, level_));
+    else if (!held_.empty())
+        spill_(non_final(held_, level_));
+    held_.clear();
 }
 
 }  // namespace formats::deflate

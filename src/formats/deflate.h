@@ -1,8 +1,9 @@
 // Raw deflate (RFC 1951) for the zip archives the writers make, and the
-// CRC-32 of their entries. A part held whole is deflated by libdeflate; a
-// part too large to hold is deflated as its bytes come by zlib's streaming
-// deflate (libdeflate has no streaming interface, and its separate outputs
-// cannot be joined: each ends in a final block).
+// CRC-32 of their entries, by libdeflate. libdeflate deflates whole
+// buffers only; a part too large to hold is deflated a chunk at a time, each
+// chunk's stream made non-final (deflate_join.h) so that they follow one
+// another in the entry. zlib's streaming deflate stands in for a chunk whose
+// stream could not be read back, and joins CRC-32 values.
 #pragma once
 
 #include <cstddef>
@@ -18,24 +19,30 @@ namespace formats::deflate {
 // size zlib's default level made them or smaller (level 6 leaves a long
 // document of repeated cards a tenth larger), in less time.
 inline constexpr int kWholeLevel = 7;
-// zlib's level for a part deflated as it comes: within a percent of the
-// size of zlib's default level, in two thirds of its time.
-inline constexpr int kStreamLevel = 5;
-// A part up to this size is held and deflated whole; beyond it, streamed.
+// The level of a sheet's rows deflated in chunks: 3 % smaller than zlib's
+// default level and nearly three times as fast on an export's sheet (level
+// 4 is 13 % larger).
+inline constexpr int kSheetLevel = 5;
+// A part up to this size is held and deflated whole; beyond it, in chunks
+// of this size.
 inline constexpr std::size_t kHoldMost = std::size_t{1} << 20;
 
-// `data` deflated whole by libdeflate at kWholeLevel, one compressor kept
-// by each thread. Throws std::runtime_error when it cannot be done.
-std::string whole(std::string_view data);
+// `data` deflated whole by libdeflate at `level`, one compressor of each
+// level kept by each thread. Throws std::runtime_error when it cannot be
+// done.
+std::string whole(std::string_view data, int level = kWholeLevel);
+// The same, ending on a byte boundary without a final block, so that
+// another stream may follow it in the same entry.
+std::string non_final(std::string_view data, int level);
 
 // The CRC-32 of `data` following `crc` (0 to start), by libdeflate.
 std::uint32_t crc32(std::uint32_t crc, std::string_view data);
 // The CRC-32 of A followed by B from those of A and B and the length of B.
 std::uint32_t crc32_combine(std::uint32_t a, std::uint32_t b, std::size_t length_b);
 
-// zlib's raw deflate at kStreamLevel, fed a piece at a time; what it makes
-// is appended to `out` of each call. Throws std::runtime_error when zlib
-// fails.
+// zlib's raw deflate at zlib's default level, fed a piece at a time; what
+// it makes is appended to `out` of each call. Throws std::runtime_error
+// when zlib fails.
 class Stream {
   public:
     Stream();
@@ -57,21 +64,21 @@ class Stream {
 };
 
 // One part's bytes deflated as they come: held while they fit kHoldMost,
-// then streamed. `spill` is given the packed bytes of a streamed part as
-// they are made (for example to a file), so that neither form is held
-// whole.
+// then deflated at `level` a chunk of kHoldMost at a time. `spill` is given
+// the packed bytes of a part deflated in chunks as they are made (for
+// example to a file), so that neither form is held whole.
 class Packer {
   public:
     using Spill = std::function<void(std::string_view)>;
-    explicit Packer(Spill spill) : spill_(std::move(spill)) {}
+    Packer(Spill spill, int level) : spill_(std::move(spill)), level_(level) {}
 
     void add(std::string_view data);
-    // True once the bytes no longer fit and went to the stream.
-    bool streaming() const { return stream_ != nullptr; }
-    // The bytes held (when not streaming).
+    // True once the bytes no longer fit and went in chunks.
+    bool streaming() const { return streaming_; }
+    // The bytes held (when not streaming), or the last chunk's so far.
     const std::string& held() const { return held_; }
-    // Ends a streamed part (a final block when `last`, else a byte boundary)
-    // and spills the rest.
+    // Ends a part deflated in chunks (with a final block when `last`, else
+    // on a byte boundary) and spills the rest.
     void end_stream(bool last);
 
     std::size_t size() const { return size_; }
@@ -79,9 +86,9 @@ class Packer {
 
   private:
     Spill spill_;
+    int level_;
     std::string held_;
-    std::string packed_;
-    std::unique_ptr<Stream> stream_;
+    bool streaming_ = false;
     std::size_t size_ = 0;
     std::uint32_t crc_ = 0;
 };

@@ -122,11 +122,14 @@ Packed packed(const Part& part) {
 }
 
 // A part whose bytes come a piece at a time (Part::source): held and
-// deflated whole while it is small, else deflated as the pieces come.
+// deflated whole while it is small, else deflated a chunk at a time as the
+// pieces come, at the level of whole parts (lower levels leave a long
+// document of repeated cards much larger).
 Packed packed_from_source(const std::function<bool(std::string&)>& source) {
     Packed out;
     out.method = zip::kDeflate;
-    deflate::Packer packer([&out](std::string_view bytes) { out.bytes.append(bytes); });
+    deflate::Packer packer([&out](std::string_view bytes) { out.bytes.append(bytes); },
+                           deflate::kWholeLevel);
     std::string piece;
     for (bool more = true; more;) {
         piece.clear();

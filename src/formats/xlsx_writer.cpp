@@ -172,8 +172,8 @@ void XlsxStream::fail(std::string why) {
 
 void XlsxStream::start_sheet(std::string name) {
     names_.push_back(std::move(name));
-    rows_packer_ =
-        std::make_unique<deflate::Packer>([this](std::string_view packed) { spill(packed); });
+    rows_packer_ = std::make_unique<deflate::Packer>(
+        [this](std::string_view packed) { spill(packed); }, deflate::kSheetLevel);
     row_text_.clear();
     rows_from_ = scratch_size_;
     extent_ = {};
@@ -225,9 +225,7 @@ void XlsxStream::end_sheet() {
         sheet.rows_from = rows_from_;
         rows.end_stream(false);
         sheet.rows_to = scratch_size_;
-        deflate::Stream stream;
-        stream.add(head, sheet.head);
-        stream.sync(sheet.head);
+        sheet.head = deflate::non_final(head, deflate::kWholeLevel);
         sheet.tail = deflate::whole(tail);
         std::uint32_t crc = deflate::crc32(0, head);
         crc = deflate::crc32_combine(crc, rows.crc(), rows.size());
