@@ -1,6 +1,7 @@
 #include "formats/deflate.h"
 
 #include <libdeflate.h>
+#include <sched.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -125,26 +126,65 @@ void Stream::run(std::string_view data, int flush, std::string& out) {
     } while (!data.empty());
 }
 
+namespace {
+
+// The cores this process may run on (as taskset or a container allows).
+unsigned usable_cores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+    return static_cast<unsigned>(std::max(CPU_COUNT(&set), 1));
+}
+
+}  // namespace
+
+Packer::Packer(Spill spill, int level)
+    : spill_(std::move(spill)), level_(level), threads_(std::min(usable_cores(), kThreadsMost)) {}
+
+Packer::~Packer() {
+    // A part given up still waits for its chunks' threads.
+    for (auto& chunk : deflating_)
+        if (chunk.valid()) chunk.wait();
+}
+
 void Packer::add(std::string_view data) {
     size_ += data.size();
     crc_ = crc32(crc_, data);
     while (!data.empty()) {
-        const std::size_t room = kHoldMost - std::min(held_.size(), kHoldMost);
-        if (room == 0) {
-            // A full chunk, and more to come.
-            streaming_ = true;
-            spill_(non_final(held_, level_));
-            held_.clear();
-            continue;
-        }
-        const std::size_t piece = std::min(room, data.size());
+        if (held_.size() >= kHoldMost) pass_chunk();  // a full chunk, and more to come
+        const std::size_t piece = std::min(kHoldMost - held_.size(), data.size());
         held_.append(data.substr(0, piece));
         data.remove_prefix(piece);
     }
 }
 
+void Packer::pass_chunk() {
+    streaming_ = true;
+    if (threads_ <= 1) {
+        spill_(non_final(held_, level_));
+        held_.clear();
+        return;
+    }
+    deflating_.push_back(std::async(std::launch::async, [chunk = std::move(held_), level = level_] {
+        return non_final(chunk, level);
+    }));
+    held_ = std::string();
+    held_.reserve(kHoldMost);
+    // At most one chunk a thread in the air; the caller's makes the next.
+    spill_done(threads_ - 1);
+}
+
+void Packer::spill_done(std::size_t keep) {
+    while (deflating_.size() > keep) {
+        std::string packed = deflating_.front().get();
+        deflating_.pop_front();
+        spill_(packed);
+    }
+}
+
 void Packer::end_stream(bool last) {
     if (!streaming_) return;
+    spill_done(0);
     if (last)
         spill_(whole(held_, level_));
     else if (!held_.empty())

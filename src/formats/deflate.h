@@ -8,7 +8,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -64,13 +66,19 @@ class Stream {
 };
 
 // One part's bytes deflated as they come: held while they fit kHoldMost,
-// then deflated at `level` a chunk of kHoldMost at a time. `spill` is given
-// the packed bytes of a part deflated in chunks as they are made (for
-// example to a file), so that neither form is held whole.
+// then deflated at `level` a chunk of kHoldMost at a time, on as many
+// threads as the process may use cores (at most kThreadsMost), the chunks
+// spilled in their order. `spill` is given the packed bytes of a part
+// deflated in chunks as they are made (for example to a file), on the
+// caller's thread, so that neither form is held whole.
 class Packer {
   public:
     using Spill = std::function<void(std::string_view)>;
-    Packer(Spill spill, int level) : spill_(std::move(spill)), level_(level) {}
+    static constexpr unsigned kThreadsMost = 8;
+    Packer(Spill spill, int level);
+    ~Packer();
+    Packer(const Packer&) = delete;
+    Packer& operator=(const Packer&) = delete;
 
     void add(std::string_view data);
     // True once the bytes no longer fit and went in chunks.
@@ -85,9 +93,14 @@ class Packer {
     std::uint32_t crc() const { return crc_; }
 
   private:
+    void pass_chunk();
+    void spill_done(std::size_t keep);
+
     Spill spill_;
     int level_;
+    unsigned threads_;
     std::string held_;
+    std::deque<std::future<std::string>> deflating_;  // chunks on other threads, in order
     bool streaming_ = false;
     std::size_t size_ = 0;
     std::uint32_t crc_ = 0;
