@@ -94,10 +94,6 @@ void Stream::add(std::string_view data, std::string& out) {
     run(data, Z_NO_FLUSH, out);
 }
 
-void Stream::finish(std::string& out) {
-    run({}, Z_FINISH, out);
-}
-
 void Stream::sync(std::string& out) {
     run({}, Z_SYNC_FLUSH, out);
 }
@@ -115,14 +111,13 @@ void Stream::run(std::string_view data, int flush, std::string& out) {
         z.avail_in = static_cast<uInt>(piece);
         data.remove_prefix(piece);
         const int now = data.empty() ? flush : Z_NO_FLUSH;
-        int status = Z_OK;
         do {
             z.next_out = reinterpret_cast<Bytef*>(buffer.data());
             z.avail_out = static_cast<uInt>(buffer.size());
-            status = ::deflate(&z, now);
-            if (status == Z_STREAM_ERROR) throw std::runtime_error("zip: cannot deflate a part");
+            if (::deflate(&z, now) == Z_STREAM_ERROR)
+                throw std::runtime_error("zip: cannot deflate a part");
             out.append(buffer.data(), buffer.size() - z.avail_out);
-        } while (z.avail_in > 0 || z.avail_out == 0 || (now == Z_FINISH && status != Z_STREAM_END));
+        } while (z.avail_in > 0 || z.avail_out == 0);
     } while (!data.empty());
 }
 

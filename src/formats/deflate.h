@@ -53,8 +53,6 @@ class Stream {
     Stream& operator=(const Stream&) = delete;
 
     void add(std::string_view data, std::string& out);
-    // Ends the stream with a final block.
-    void finish(std::string& out);
     // Ends what was given on a byte boundary without a final block, so that
     // another deflate stream may follow it in the same entry.
     void sync(std::string& out);

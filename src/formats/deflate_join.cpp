@@ -1,8 +1,10 @@
 #include "formats/deflate_join.h"
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace formats::deflate {
@@ -17,11 +19,15 @@ class Bits {
 
     // The next `count` bits (at most 24), zeros beyond the end.
     std::uint32_t peek(unsigned count) const {
-        std::uint32_t word = 0;
         const std::size_t byte = at_ >> 3;
-        for (std::size_t k = 0; k < 4 && byte + k < size_; ++k)
-            word |= static_cast<std::uint32_t>(bytes_[byte + k]) << (8 * k);
-        return (word >> (at_ & 7)) & ((1U << count) - 1);
+        std::uint64_t word = 0;
+        if (std::endian::native == std::endian::little && byte + 8 <= size_) {
+            std::memcpy(&word, bytes_ + byte, 8);
+        } else {
+            for (std::size_t k = 0; k < 4 && byte + k < size_; ++k)
+                word |= static_cast<std::uint64_t>(bytes_[byte + k]) << (8 * k);
+        }
+        return static_cast<std::uint32_t>(word >> (at_ & 7)) & ((1U << count) - 1);
     }
     std::uint32_t take(unsigned count) {
         const std::uint32_t value = peek(count);
