@@ -9,7 +9,6 @@
 #include <utility>
 
 #include "calc/text_util.h"
-#include "formats/xlsx_writer.h"
 #include "geo/plot.h"
 #include "records/import_review.h"
 #include "records/plot_layer.h"
@@ -151,9 +150,8 @@ int export_command(const std::vector<std::string>& args) {
                       << records::without_point_text(without_point) << "\n";
         return 0;
     }
-    calc::Json table = records::export_table(*bank);
     std::size_t cut = 0;
-    std::string err = formats::write_xlsx(table, args[1], {}, &cut);
+    std::string err = records::write_export_workbook(*bank, args[1], cut);
     if (!err.empty()) {
         std::cerr << "cannot write " << calc::excerpt(args[1]) << ": " << err << "\n";
         return 1;

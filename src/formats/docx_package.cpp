@@ -1,15 +1,16 @@
 // The parts that describe a .docx package, and the archive (a zip file)
 // that holds them.
-#include <zlib.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
+#include "formats/deflate.h"
 #include "formats/docx_parts.h"
+#include "formats/zip_archive.h"
 
 namespace formats::docx::parts {
 
@@ -101,123 +102,54 @@ std::string app_part() {
 
 namespace {
 
-void put16(std::string& out, std::uint32_t value) {
-    out += static_cast<char>(value & 0xFF);
-    out += static_cast<char>(value >> 8 & 0xFF);
-}
-
-void put32(std::string& out, std::uint32_t value) {
-    put16(out, value & 0xFFFF);
-    put16(out, value >> 16);
-}
-
 // Every entry carries the same time, 2024-01-01 12:00:00 in the archive's
 // own (MS-DOS) form, so that one content always gives the same bytes.
-constexpr std::uint32_t kDosTime = 12U << 11;
-constexpr std::uint32_t kDosDate = (2024U - 1980U) << 9 | 1U << 5 | 1U;
-constexpr std::uint32_t kUtf8Names = 1U << 11;
-constexpr std::uint32_t kStore = 0;
-constexpr std::uint32_t kDeflate = 8;
+constexpr zip::Style kStyle{20, 1U << 11, 12U << 11, (2024U - 1980U) << 9 | 1U << 5 | 1U};
 
 // One entry's data as the archive holds it.
 struct Packed {
     std::uint32_t crc = 0;
-    std::uint32_t method = kStore;
+    std::uint16_t method = zip::kStore;
+    std::size_t size = 0;
     std::string bytes;
 };
 
-// A raw deflater kept by each thread: setting up a deflate stream takes
-// more time (and fresh memory) than deflating a part of a document.
-class Deflater {
-  public:
-    Deflater() {
-        ready_ = deflateInit2(&stream_, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8,
-                              Z_DEFAULT_STRATEGY) == Z_OK;
-    }
-    ~Deflater() {
-        if (ready_) deflateEnd(&stream_);
-    }
-    Deflater(const Deflater&) = delete;
-    Deflater& operator=(const Deflater&) = delete;
-
-    std::string deflate(std::string_view data) {
-        if (!ready_ || deflateReset(&stream_) != Z_OK || data.size() > kMost)
-            throw std::runtime_error("zip: cannot deflate a part");
-        std::string out(deflateBound(&stream_, static_cast<uLong>(data.size())), '\0');
-        // zlib's interface takes no const; it only reads the input.
-        stream_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-        stream_.avail_in = static_cast<uInt>(data.size());
-        stream_.next_out = reinterpret_cast<Bytef*>(out.data());
-        stream_.avail_out = static_cast<uInt>(out.size());
-        if (::deflate(&stream_, Z_FINISH) != Z_STREAM_END)
-            throw std::runtime_error("zip: cannot deflate a part");
-        out.resize(stream_.total_out);
-        return out;
-    }
-
-    // A part whose bytes come a piece at a time (Part::source): deflated as
-    // they come; `size` and `crc` are those of the bytes.
-    std::string deflate(const std::function<bool(std::string&)>& source, std::size_t& size,
-                        std::uint32_t& crc) {
-        if (!ready_ || deflateReset(&stream_) != Z_OK)
-            throw std::runtime_error("zip: cannot deflate a part");
-        std::string out, piece;
-        uLong sum = crc32(0, nullptr, 0);
-        size = 0;
-        for (bool more = true; more;) {
-            piece.clear();
-            more = source(piece);
-            size += piece.size();
-            if (size > kMost) throw std::runtime_error("zip: a part too large for the archive");
-            sum = crc32(sum, reinterpret_cast<const Bytef*>(piece.data()),
-                        static_cast<uInt>(piece.size()));
-            stream_.next_in = reinterpret_cast<Bytef*>(piece.data());
-            stream_.avail_in = static_cast<uInt>(piece.size());
-            const int flush = more ? Z_NO_FLUSH : Z_FINISH;
-            int status = Z_OK;
-            do {
-                const std::size_t used = out.size();
-                out.resize(used + std::max<std::size_t>(piece.size() / 2, 1U << 16));
-                stream_.next_out = reinterpret_cast<Bytef*>(out.data() + used);
-                stream_.avail_out = static_cast<uInt>(out.size() - used);
-                status = ::deflate(&stream_, flush);
-                out.resize(out.size() - stream_.avail_out);
-                if (status == Z_STREAM_ERROR)
-                    throw std::runtime_error("zip: cannot deflate a part");
-            } while (stream_.avail_in > 0 || (flush == Z_FINISH && status != Z_STREAM_END));
-        }
-        crc = static_cast<std::uint32_t>(sum);
-        return out;
-    }
-
-  private:
-    // A part no larger than this has a bound of its deflated size that
-    // zlib's 32-bit counts hold.
-    static constexpr std::size_t kMost = 0x7FFFFFFFU;
-    z_stream stream_{};
-    bool ready_ = false;
-};
-
-std::uint32_t crc_of(std::string_view data) {
-    uLong crc = crc32(0, nullptr, 0);
-    // crc32 takes at most 4 GB at a time.
-    while (!data.empty()) {
-        const auto piece = static_cast<uInt>(std::min<std::size_t>(data.size(), 1U << 30));
-        crc = crc32(crc, reinterpret_cast<const Bytef*>(data.data()), piece);
-        data.remove_prefix(piece);
-    }
-    return static_cast<std::uint32_t>(crc);
-}
-
-Packed packed(const Part& part, Deflater& deflater) {
+Packed packed(const Part& part) {
     Packed out;
-    out.crc = crc_of(part.bytes);
+    out.crc = deflate::crc32(0, part.bytes);
+    out.size = part.bytes.size();
     if (part.how == Packing::store) {
         out.bytes = part.bytes;
     } else {
-        out.method = kDeflate;
-        out.bytes = deflater.deflate(part.bytes);
+        out.method = zip::kDeflate;
+        out.bytes = deflate::whole(part.bytes);
     }
+    return out;
+}
+
+// A part whose bytes come a piece at a time (Part::source): held and
+// deflated whole while it is small, else deflated a chunk at a time as the
+// pieces come, at the level of whole parts (lower levels leave a long
+// document of repeated cards much larger).
+Packed packed_from_source(const std::function<bool(std::string&)>& source) {
+    Packed out;
+    out.method = zip::kDeflate;
+    deflate::Packer packer([&out](std::string_view bytes) { out.bytes.append(bytes); },
+                           deflate::kWholeLevel);
+    std::string piece;
+    for (bool more = true; more;) {
+        piece.clear();
+        more = source(piece);
+        packer.add(piece);
+        if (packer.size() > 0xFFFFFFFEU)
+            throw std::runtime_error("zip: a part too large for the archive");
+    }
+    if (packer.streaming())
+        packer.end_stream(true);
+    else
+        out.bytes = deflate::whole(packer.held());
+    out.crc = packer.crc();
+    out.size = packer.size();
     return out;
 }
 
@@ -227,11 +159,11 @@ Packed packed(const Part& part, Deflater& deflater) {
 // document has), dropped all at once when there are more.
 class PackedCache {
   public:
-    const Packed& get(const Part& part, Deflater& deflater) {
+    const Packed& get(const Part& part) {
         auto found = cache_.find(part.bytes);
         if (found != cache_.end()) return found->second;
         if (cache_.size() >= kMost) cache_.clear();
-        return cache_.emplace(part.bytes, packed(part, deflater)).first->second;
+        return cache_.emplace(part.bytes, packed(part)).first->second;
     }
 
   private:
@@ -242,69 +174,30 @@ class PackedCache {
 }  // namespace
 
 std::string zip_parts(const std::vector<Part>& parts) {
-    thread_local Deflater deflater;
     thread_local PackedCache cache;
     if (parts.size() > 0xFFFF) throw std::runtime_error("zip: too many parts");
 
     std::string out;
-    std::string directory;
     std::size_t size = 22;
     for (const Part& part : parts) size += part.bytes.size() + 2 * part.name.size() + 80;
     out.reserve(size / 2);
-    auto entry = [](std::string& to, std::uint32_t signature, const std::string& name,
-                    const Packed& data, std::size_t size) {
-        put32(to, signature);
-        if (signature == 0x02014b50) put16(to, 20);  // made by: version 2.0
-        put16(to, 20);                               // needs version 2.0
-        put16(to, kUtf8Names);
-        put16(to, data.method);
-        put16(to, kDosTime);
-        put16(to, kDosDate);
-        put32(to, data.crc);
-        put32(to, static_cast<std::uint32_t>(data.bytes.size()));
-        put32(to, static_cast<std::uint32_t>(size));
-        put16(to, static_cast<std::uint32_t>(name.size()));
-        put16(to, 0);  // no extra field
-    };
+    std::vector<zip::Entry> entries;
+    entries.reserve(parts.size());
     for (const Part& part : parts) {
         const bool recurring = part.how == Packing::deflate_recurring && !part.source;
         Packed fresh;
-        std::size_t bytes = part.bytes.size();
-        if (part.source) {
-            fresh.method = kDeflate;
-            fresh.bytes = deflater.deflate(part.source, bytes, fresh.crc);
-        } else if (!recurring) {
-            fresh = packed(part, deflater);
-        }
-        const Packed& data = recurring ? cache.get(part, deflater) : fresh;
-        if (part.name.size() > 0xFFFF || bytes > 0xFFFFFFFEU || data.bytes.size() > 0xFFFFFFFEU ||
-            out.size() > 0xFFFFFFFEU)
-            throw std::runtime_error("zip: a part too large for the archive");
-        const auto offset = static_cast<std::uint32_t>(out.size());
-        entry(out, 0x04034b50, part.name, data, bytes);
-        out += part.name;
+        if (part.source)
+            fresh = packed_from_source(part.source);
+        else if (!recurring)
+            fresh = packed(part);
+        const Packed& data = recurring ? cache.get(part) : fresh;
+        zip::Entry entry{part.name,         data.method, data.crc,
+                         data.bytes.size(), data.size,   out.size()};
+        zip::put_local_header(out, entry, kStyle);
         out += data.bytes;
-
-        entry(directory, 0x02014b50, part.name, data, bytes);
-        put16(directory, 0);  // no comment
-        put16(directory, 0);  // disk 0
-        put16(directory, 0);  // internal attributes
-        put32(directory, 0);  // external attributes
-        put32(directory, offset);
-        directory += part.name;
+        entries.push_back(std::move(entry));
     }
-    if (out.size() + directory.size() > 0xFFFFFFFEU)
-        throw std::runtime_error("zip: the archive is too large");
-    const auto directory_offset = static_cast<std::uint32_t>(out.size());
-    out += directory;
-    put32(out, 0x06054b50);
-    put16(out, 0);  // this disk
-    put16(out, 0);  // the disk of the directory
-    put16(out, static_cast<std::uint32_t>(parts.size()));
-    put16(out, static_cast<std::uint32_t>(parts.size()));
-    put32(out, static_cast<std::uint32_t>(directory.size()));
-    put32(out, directory_offset);
-    put16(out, 0);  // no comment
+    zip::put_directory(out, entries, kStyle, out.size());
     return out;
 }
 

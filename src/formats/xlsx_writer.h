@@ -2,14 +2,20 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "calc/json.h"
 #include "formats/progress.h"
+#include "formats/xlsx_book.h"
 
-struct lxw_workbook;
-struct lxw_worksheet;
+namespace formats::deflate {
+class Packer;
+}
 
 namespace formats {
 
@@ -34,9 +40,10 @@ std::string write_xlsx(const calc::Json& table, const std::string& path,
                        const Progress& progress = {}, std::size_t* cells_cut = nullptr);
 
 // The same workbook written row by row, in memory that does not grow with
-// the rows: the sheet goes to a temporary file in the folder of `path`, and
-// finish() puts it in place. A workbook that is not finished leaves nothing
-// behind.
+// the rows: a sheet's XML is held while it is small, and beyond that
+// deflated as its rows come into an unnamed temporary file; finish() writes
+// the package to a temporary file in the folder of `path` and puts it in
+// place. A workbook that is not finished leaves nothing behind.
 class XlsxStream {
   public:
     // The first sheet is named `sheet_name` (empty: "Sheet1").
@@ -70,16 +77,41 @@ class XlsxStream {
     static std::size_t max_rows();
 
   private:
+    // A sheet ended: its name and its part as the archive will hold it,
+    // whole, or a head, the rows in the temporary file and a tail.
+    struct Packed {
+        std::string name;
+        std::uint32_t crc = 0;
+        std::uint64_t size = 0;
+        std::string head;  // or the whole part
+        std::uint64_t rows_from = 0, rows_to = 0;
+        std::string tail;
+    };
+
     void fail(std::string why);
-    void set_fitted_widths();
+    void start_sheet(std::string name);
+    void end_sheet();
+    void pass_rows();
+    void spill(std::string_view packed);
+    std::string write_package();
 
     std::string path_;
     std::string temp_;
-    lxw_workbook* workbook_ = nullptr;
-    lxw_worksheet* sheet_ = nullptr;
+    int fd_ = -1;                   // of temp_
+    std::FILE* scratch_ = nullptr;  // the streamed sheets' rows, deflated
+    std::uint64_t scratch_size_ = 0;
+    std::uint64_t rows_from_ = 0;  // where the current sheet's rows start in it
+    std::time_t created_ = 0;
+    std::vector<std::string> names_;                // of the sheets, started so far
+    std::vector<Packed> packed_;                    // the sheets ended
+    std::unique_ptr<deflate::Packer> rows_packer_;  // of the current sheet
+    std::string row_text_;                          // rows not yet given to rows_packer_
+    xlsx_book::Extent extent_;
+    std::vector<std::string> column_names_;
     std::string failure_;
     std::size_t rows_ = 0;
     std::size_t cells_cut_ = 0;
+    bool sheet_open_ = false;
     bool full_ = false;
     bool finished_ = false;
     bool fit_widths_ = false;

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "calc/numbers.h"
 #include "formats/table.h"
+#include "formats/xlsx_writer.h"
 #include "geo/plot.h"
 
 namespace records {
@@ -36,32 +38,56 @@ std::vector<std::string_view> plot_fields_held(const calc::Json& bank) {
     std::vector<std::string_view> held;
     const calc::Json* list = soil_list(bank);
     if (!list) return held;
-    for (std::string_view field : geo::kPlotFields)
-        if (std::any_of(list->begin(), list->end(), [field](const calc::Json& record) {
-                return record.is_object() && record.contains(field) &&
-                       plot_cell(record, field) != "";
-            }))
-            held.push_back(field);
+    // One pass over each record's fields: a field is held once a record
+    // gives it a value that is not blank.
+    std::array<bool, geo::kPlotFields.size()> found{};
+    std::size_t left = found.size();
+    for (const calc::Json& record : *list) {
+        if (left == 0) break;
+        if (!record.is_object()) continue;
+        for (auto item = record.begin(); item != record.end() && left > 0; ++item)
+            for (std::size_t f = 0; f < found.size(); ++f)
+                if (!found[f] && item.key() == geo::kPlotFields[f] &&
+                    plot_cell(record, geo::kPlotFields[f]) != "") {
+                    found[f] = true;
+                    --left;
+                }
+    }
+    for (std::size_t f = 0; f < found.size(); ++f)
+        if (found[f]) held.push_back(geo::kPlotFields[f]);
     return held;
 }
 
-calc::Json export_table(calc::Json& bank) {
-    calc::Json table = calc::Json::array();
+std::size_t export_rows(calc::Json& bank, const std::function<bool(calc::Json&)>& each) {
     calc::Json names = calc::Json::array();
     for (std::string_view column : kExportColumns) names.push_back(std::string(column));
     const std::vector<std::string_view> plot = plot_fields_held(bank);
     for (std::string_view column : plot) names.push_back(std::string(column));
-    table.push_back(std::move(names));
+    calc::Json* list = nullptr;
+    if (bank.is_object()) {
+        auto found = bank.find("土壤养分");
+        if (found != bank.end() && found->is_array()) list = &*found;
+    }
+    const std::size_t rows = 1 + (list ? list->size() : 0);
+    if (!each(names) || !list) return rows;
 
-    if (!bank.is_object()) return table;
-    auto list = bank.find("土壤养分");
-    if (list == bank.end() || !list->is_array()) return table;
+    // Each record's fields are looked up in one pass over them.
+    std::unordered_map<std::string_view, std::size_t> column_of;
+    for (std::size_t c = 0; c < kExportColumns.size(); ++c) column_of.emplace(kExportColumns[c], c);
+    std::vector<calc::Json*> values(kExportColumns.size());
     for (calc::Json& record : *list) {
         calc::Json row = calc::Json::array();
+        row.get_ref<calc::Json::array_t&>().reserve(kExportColumns.size() + plot.size());
+        std::fill(values.begin(), values.end(), nullptr);
+        if (record.is_object())
+            for (auto item = record.begin(); item != record.end(); ++item) {
+                auto column = column_of.find(item.key());
+                if (column != column_of.end() && !values[column->second])
+                    values[column->second] = &item.value();
+            }
         for (std::size_t c = 0; c < kExportColumns.size(); ++c) {
-            auto value =
-                record.is_object() ? record.find(std::string(kExportColumns[c])) : record.end();
-            if (!record.is_object() || value == record.end()) {
+            calc::Json* value = values[c];
+            if (!value) {
                 row.push_back("");
                 continue;
             }
@@ -73,9 +99,34 @@ calc::Json export_table(calc::Json& bank) {
         }
         for (std::string_view field : plot)
             row.push_back(record.is_object() ? plot_cell(record, field) : calc::Json(""));
-        table.push_back(std::move(row));
+        if (!each(row)) break;
     }
+    return rows;
+}
+
+calc::Json export_table(calc::Json& bank) {
+    calc::Json table = calc::Json::array();
+    export_rows(bank, [&table](calc::Json& row) {
+        table.push_back(std::move(row));
+        return true;
+    });
     return table;
+}
+
+std::string write_export_workbook(calc::Json& bank, const std::string& path,
+                                  std::size_t& cells_cut) {
+    cells_cut = 0;
+    const calc::Json* list = soil_list(bank);
+    const std::size_t rows = 1 + (list ? list->size() : 0);
+    if (rows > formats::XlsxStream::max_rows())
+        return "记录太多：一张工作表最多容纳 " + std::to_string(formats::XlsxStream::max_rows()) +
+               " 行。";
+    formats::XlsxStream sheet(path);
+    if (!sheet.failure().empty()) return sheet.failure();
+    export_rows(bank, [&sheet](calc::Json& row) { return sheet.add_row(row); });
+    std::string failure = sheet.finish();
+    if (failure.empty()) cells_cut = sheet.cells_cut();
+    return failure;
 }
 
 }  // namespace records

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,5 +31,17 @@ std::vector<std::string_view> plot_fields_held(const calc::Json& bank);
 // gives the 24 columns alone. Their values are not written back: 经度, 纬度
 // and 面积 a real number or "", 农户 and 样品编号 their text.
 calc::Json export_table(calc::Json& bank);
+
+// The rows of export_table given one at a time to `each`, the names first,
+// without holding the table; stops when `each` returns false. Returns how
+// many rows there are (the names and the records), whether or not all were
+// given.
+std::size_t export_rows(calc::Json& bank, const std::function<bool(calc::Json&)>& each);
+
+// The export table written as the workbook at `path` (formats::XlsxStream)
+// a row at a time. Returns "" on success, else why nothing was written;
+// `cells_cut` is set to the number of texts cut to a cell's limit.
+std::string write_export_workbook(calc::Json& bank, const std::string& path,
+                                  std::size_t& cells_cut);
 
 }  // namespace records

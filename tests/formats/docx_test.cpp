@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "files/files.h"
+#include "formats/deflate.h"
 #include "formats/markup.h"
 #include "report/report.h"
 #include "support/docx_reader.h"
@@ -317,7 +318,7 @@ TEST(DocxPackage, ArchiveIsTheSameForTheSameDocumentAndStoresPictures) {
 TEST(DocxPackage, BodyMadePieceByPieceIsTheSameDocument) {
     formats::docx::Document whole = small_document();
     whole.page = formats::docx::kA4TwoA5;
-    for (int i = 0; i < 700; ++i) {
+    for (int i = 0; i < 20000; ++i) {  // past two chunks of the deflater's
         formats::docx::Paragraph p;
         p.break_before = i % 3 == 0 ? formats::docx::Break::column : formats::docx::Break::none;
         if (i % 5 == 0) p.frame = formats::docx::Frame{794, 11000 + i, 6803};
@@ -342,6 +343,7 @@ TEST(DocxPackage, BodyMadePieceByPieceIsTheSameDocument) {
     const auto a = docx_reader::open(formats::docx::package(whole));
     const auto b = docx_reader::open(formats::docx::package(pieces));
     ASSERT_TRUE(a.ok && b.ok);
+    EXPECT_GT(a.parts.at("word/document.xml").size(), 2 * formats::deflate::kHoldMost);
     EXPECT_TRUE(a.parts.at("word/document.xml") == b.parts.at("word/document.xml"));
     EXPECT_NE(a.parts.at("word/document.xml").find("<w:cols w:num=\"2\" w:space=\"1644\"/>"),
               std::string::npos);

@@ -17,7 +17,7 @@ deb=$work/out/ardavel_${version}_amd64.deb
 [[ -f $deb ]] || fail "no $(basename "$deb"): $(ls "$work/out")"
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for wanted in libqt6widgets6 libgdal libc6 fonts-noto-cjk qt6-translations-l10n; do
+for wanted in libqt6widgets6 libgdal libdeflate0 libc6 fonts-noto-cjk qt6-translations-l10n; do
   grep -q "$wanted" <<<"$depends" || fail "Depends lacks $wanted: $depends"
 done
 
