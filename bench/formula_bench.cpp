@@ -1,5 +1,7 @@
 // One complete fertilizer formula on the seed data bank: the first soil
-// record, the automatic fertilizer choice for its pH, 450 kg/mu.
+// record, the automatic fertilizer choice for its pH, 450 kg/mu. BM_Formula
+// runs it on the data bank's data read once (as a batch does), BM_FormulaData
+// is that reading and BM_FormulaOnBank both together (one formula button).
 //
 //   build/bench/bench/formula_bench
 #include <benchmark/benchmark.h>
@@ -10,6 +12,7 @@
 
 #include "calc/catalogue.h"
 #include "calc/formula.h"
+#include "calc/formula_data.h"
 #include "calc/formula_json.h"
 #include "calc/numbers.h"
 
@@ -39,6 +42,25 @@ calc::FormulaInput seed_input(Json& bank, int button) {
 void BM_Formula(benchmark::State& s) {
     Json bank = seed_bank();
     const calc::FormulaInput in = seed_input(bank, static_cast<int>(s.range(0)));
+    const calc::FormulaData data(bank, in.作物, in.肥料形态);
+    for (auto _ : s) {
+        calc::FormulaOutcome out = calc::施肥配方(in, data, bank);
+        if (out.stopped()) s.SkipWithError(out.stop().text.c_str());
+        benchmark::DoNotOptimize(out);
+    }
+}
+
+void BM_FormulaData(benchmark::State& s) {
+    const Json bank = seed_bank();
+    for (auto _ : s) {
+        calc::FormulaData data(bank, "花生", "固态肥");
+        benchmark::DoNotOptimize(data);
+    }
+}
+
+void BM_FormulaOnBank(benchmark::State& s) {
+    Json bank = seed_bank();
+    const calc::FormulaInput in = seed_input(bank, 0);
     for (auto _ : s) {
         calc::FormulaOutcome out = calc::施肥配方(in, bank);
         if (out.stopped()) s.SkipWithError(out.stop().text.c_str());
@@ -56,6 +78,8 @@ void BM_AutomaticChoice(benchmark::State& s) {
 }
 
 BENCHMARK(BM_Formula)->Arg(0)->Arg(1)->ArgName("quick")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FormulaData)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FormulaOnBank)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AutomaticChoice)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -64,11 +64,18 @@ std::array<double, 3> major_percent(const std::string& content) {
 }
 
 std::array<double, 3> nutrients_per_mu(const std::vector<Applied>& applied) {
+    std::vector<std::array<double, 3>> percent;
+    percent.reserve(applied.size());
+    for (const Applied& row : applied) percent.push_back(major_percent(row.content));
+    return nutrients_per_mu(applied, percent);
+}
+
+std::array<double, 3> nutrients_per_mu(const std::vector<Applied>& applied,
+                                       const std::vector<std::array<double, 3>>& percent) {
     std::array<double, 3> out{};
-    for (const Applied& row : applied) {
-        const double per_mu = round_half_even(row.per_hectare / 15, 3);
-        const std::array<double, 3> percent = major_percent(row.content);
-        for (std::size_t n = 0; n < out.size(); ++n) out[n] += per_mu * percent[n] / 100;
+    for (std::size_t i = 0; i < applied.size(); ++i) {
+        const double per_mu = round_half_even(applied[i].per_hectare / 15, 3);
+        for (std::size_t n = 0; n < out.size(); ++n) out[n] += per_mu * percent[i][n] / 100;
     }
     return out;
 }

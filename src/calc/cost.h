@@ -78,5 +78,9 @@ std::array<double, 3> major_percent(const std::string& content);
 // The kg of N, P₂O₅ and K₂O per mu the rows apply: each row's amount per mu
 // as the table prints it (3 decimals) × its content's percentages.
 std::array<double, 3> nutrients_per_mu(const std::vector<Applied>& applied);
+// The same with each row's percentages already read (`percent[i]` the
+// major_percent of `applied[i].content`).
+std::array<double, 3> nutrients_per_mu(const std::vector<Applied>& applied,
+                                       const std::vector<std::array<double, 3>>& percent);
 
 }  // namespace calc

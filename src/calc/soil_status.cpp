@@ -125,24 +125,38 @@ std::vector<NoteLine> soil_note_lines(const SoilNotes& notes, const std::string&
     return lines;
 }
 
-SoilStatus soil_status(const SoilValues& soil, const std::string& crop, const Json& bank) {
+CriticalValues critical_values(const Json& bank, const std::string& crop) {
+    CriticalValues out;
+    const Json* map = member(bank, "临界养分");
+    const Json* criticals = map ? member(*map, crop) : nullptr;
+    if (criticals == nullptr || !criticals->is_object()) return out;
+    out.present = true;
+    for (const Nutrient& n : kNutrients)
+        out.values.push_back(number_of(member(*criticals, n.critical_key)));
+    return out;
+}
+
+SoilStatus soil_status(const SoilValues& soil, const std::string& crop,
+                       const CriticalValues& criticals) {
     SoilStatus status;
     status.pH = soil.pH;
     status.有机质 = soil.有机质;
-    const Json* map = member(bank, "临界养分");
-    const Json* criticals = map ? member(*map, crop) : nullptr;
-    if (criticals == nullptr || !criticals->is_object()) return status;
-    for (const Nutrient& n : kNutrients) {
+    if (!criticals.present) return status;
+    for (std::size_t i = 0; i < std::size(kNutrients); ++i) {
+        const Nutrient& n = kNutrients[i];
         if (!in_window(n, crop)) continue;
-        const std::string key = n.critical_key;
         const double value = soil.*n.value;
-        const auto critical = number_of(member(*criticals, key));
+        const std::optional<double>& critical = criticals.values[i];
         if (!(value > 0) || !std::isfinite(value) || !critical || !(*critical > 0) ||
             !std::isfinite(*critical))
             continue;
         status.bars.push_back({n.label, n.unit, value, *critical});
     }
     return status;
+}
+
+SoilStatus soil_status(const SoilValues& soil, const std::string& crop, const Json& bank) {
+    return soil_status(soil, crop, critical_values(bank, crop));
 }
 
 }  // namespace calc
