@@ -124,6 +124,32 @@ TEST(Batch, LinesComeInInputOrderAsEachFormulaAloneGivesThem) {
     }
 }
 
+// A thread reads what the formulas need of its data bank once; when the
+// automatic choice of a later plot completes the catalogue (an entry without
+// contents gets an empty "养分"), that plot's formula sees the completed
+// catalogue, as it would alone.
+TEST(Batch, APlotAfterTheCatalogueWasCompletedSeesItCompleted) {
+    Json bank = testing_support::seed_bank();
+    bank["肥料养分"]["百分比(%)"]["生石灰"].erase("养分");
+    const Json box = {{"钙肥", {{"name", "生石灰"}, {"content", "Ca:70"}}}};
+    const std::vector<std::string> input = {
+        // Reads "克/升": the solid catalogue the formula uses stays as it is.
+        line({{"record", 0}, {"养分含量", "克/升"}, {"boxes", box}}),
+        line({{"record", 0}, {"养分含量", "百分比(%)"}, {"boxes", box}}),
+    };
+    const BatchRun batch = run(bank, input, {});
+    ASSERT_EQ(batch.lines.size(), 2u);
+    for (std::size_t i = 0; i < input.size(); ++i) {
+        Json own_bank = bank;
+        auto read = calc::formula_input_from_json(Json::parse(input[i]), own_bank);
+        ASSERT_TRUE(std::holds_alternative<calc::FormulaInput>(read));
+        EXPECT_EQ(parsed(batch.lines[i]), calc::outcome_to_json(calc::施肥配方(
+                                              std::get<calc::FormulaInput>(read), own_bank)));
+    }
+    EXPECT_TRUE(parsed(batch.lines[0]).contains("stop"));
+    EXPECT_TRUE(parsed(batch.lines[1]).contains("result"));
+}
+
 std::string body_of(const fs::path& file) {
     auto bytes = files::read_file(file);
     if (!bytes) return "<missing>";
