@@ -304,7 +304,7 @@ FormulaResult Formula::run() {
 
     // The special fertilizer supplies cobalt for peanut and soybean (when its
     // content text has "Co"), silicon for every other crop.
-    const BoxState& special = box(Box::特种肥料);
+    const ShownBox& special = box(Box::特种肥料);
     const ContentMap& special_map = content_map(special.content);
     double Co_肥 = 0, Si_肥 = 0;
     if (作物 == "花生" || 作物 == "大豆") {

@@ -176,8 +176,8 @@ std::optional<std::array<double, 15>> FormulaData::needs(double 目标产量) co
     return needs;
 }
 
-const ParsedContent* FormulaData::parsed(std::string_view text) const {
-    auto it = parsed_.find(std::string(text));
+const ParsedContent* FormulaData::parsed(const std::string& text) const {
+    auto it = parsed_.find(text);
     return it == parsed_.end() ? nullptr : &it->second;
 }
 

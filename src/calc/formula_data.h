@@ -105,7 +105,7 @@ class FormulaData {
 
     // The content text read for the form: from those read when resolving
     // (every content text of the catalogue), else nullptr.
-    const ParsedContent* parsed(std::string_view text) const;
+    const ParsedContent* parsed(const std::string& text) const;
     ParsedContent parse(std::string_view text) const;
 
   private:

@@ -39,7 +39,7 @@ const ResolvedFertilizer& Formula::content_map_of_choice(Box b, const std::strin
 // Shows the first choice of a box whose content map `fits`; nothing changes
 // when none fits.
 void Formula::replace_by_first_choice(Box b, bool (*fits)(const ResolvedFertilizer& map)) {
-    const std::vector<std::string> choices = box(b).choices;
+    const std::vector<std::string>& choices = in_.boxes[index(b)].choices;
     for (const std::string& choice : choices) {
         const ResolvedFertilizer& entry = content_map_of_choice(b, choice);
         if (fits(entry)) {
@@ -52,7 +52,7 @@ void Formula::replace_by_first_choice(Box b, bool (*fits)(const ResolvedFertiliz
 // The fifteen contents of a box's content text; stops when a nutrient name
 // is there only in a spelling whose content cannot be read.
 Contents15 Formula::contents(Box b, const std::string& label) {
-    const BoxState& s = boxes_[index(b)];
+    const ShownBox& s = boxes_[index(b)];
     const Contents15& c = parsed(s.content).contents;
     // Only a content the formula goes on to use stops it: chlorine is never
     // balanced, and silicon only for crops without a cobalt field, so a
@@ -74,7 +74,7 @@ Contents15 Formula::contents(Box b, const std::string& label) {
 double Formula::required_content(Box b, const std::string& label, const std::string& nutrient,
                                  const ContentMap& map, double value) const {
     if (value > 0) return value;
-    const BoxState& s = boxes_[index(b)];
+    const ShownBox& s = boxes_[index(b)];
     if (s.name.empty() && s.content.empty())
         stop_formula("没有选择" + label + "，无法计算" + label + "用量。请选择" + label +
                          "并填写它的有效成分。",

@@ -4,6 +4,7 @@
 // prices. Used by formula.cpp and formula_steps.cpp only.
 #pragma once
 
+#include <array>
 #include <deque>
 #include <optional>
 #include <string>
@@ -44,6 +45,12 @@ inline bool tested(double soil_value) {
 // The highest target yield, kg per mu, a formula is made for.
 inline constexpr double kMostYield = 1500;
 
+// What a box shows as the formula goes on (its choices are the input's).
+struct ShownBox {
+    std::string name;
+    std::string content;
+};
+
 class Formula {
   public:
     Formula(const FormulaInput& input, const FormulaData& data, Json& bank, WindowChanges& window)
@@ -51,10 +58,12 @@ class Formula {
           data_(data),
           bank_(bank),
           window_(window),
-          boxes_(input.boxes),
           肥料形态_(input.肥料形态),
           solid_(is_solid_form(input.肥料形态)),
-          养分含量类型_(catalogue_of_form(input.肥料形态)) {}
+          养分含量类型_(catalogue_of_form(input.肥料形态)) {
+        for (int i = 0; i < kBoxCount; ++i)
+            boxes_[i] = {input.boxes[i].name, input.boxes[i].content};
+    }
 
     FormulaResult run();
 
@@ -63,7 +72,7 @@ class Formula {
     const FormulaData& data_;
     Json& bank_;
     WindowChanges& window_;
-    Boxes boxes_;  // what the boxes show, changed as the window is
+    std::array<ShownBox, kBoxCount> boxes_;  // what the boxes show, changed as the window is
     const std::string 肥料形态_;
     const bool solid_;
     const std::string 养分含量类型_;  // the catalogue the formula uses
@@ -73,8 +82,8 @@ class Formula {
     long long 公顷穴数_ = 0;
     double 行距_ = 0.4;  // metres, for the amounts per metre of row
 
-    BoxState& box(Box b) { return boxes_[index(b)]; }
-    const BoxState& box(Box b) const { return boxes_[index(b)]; }
+    ShownBox& box(Box b) { return boxes_[index(b)]; }
+    const ShownBox& box(Box b) const { return boxes_[index(b)]; }
 
     void show(Box b, const std::string& name, const std::string& content) {
         box(b).name = name;

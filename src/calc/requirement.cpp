@@ -97,12 +97,25 @@ std::string 需肥量(const std::string& 肥料名, const std::string& 肥料有
         公顷穴数 != 0 ? round_half_even(公顷需肥量 / static_cast<double>(公顷穴数) * 1000, 3) : 0;
     const double 公顷 = round_half_even(公顷需肥量, 2);
     const bool solid = is_solid_form(肥料形态);
-    std::string text = 肥料名 + "(" + 肥料有效成分 + ")\n" + shortest_text(公顷) +
-                       (solid ? "㎏/公顷(" : "升/公顷(") + shortest_text(亩) +
-                       (solid ? "㎏/亩, " : "升/亩, ") + shortest_text(米) +
-                       (solid ? "g/m" : "毫升/m");
-    if (穴 != 0) text += ", " + shortest_text(穴) + (solid ? "g/穴" : "毫升/穴");
-    return text + ")";
+    std::string text;
+    text.reserve(肥料名.size() + 肥料有效成分.size() + 120);
+    text += 肥料名;
+    text += '(';
+    text += 肥料有效成分;
+    text += ")\n";
+    append_shortest_text(公顷, text);
+    text += solid ? "㎏/公顷(" : "升/公顷(";
+    append_shortest_text(亩, text);
+    text += solid ? "㎏/亩, " : "升/亩, ";
+    append_shortest_text(米, text);
+    text += solid ? "g/m" : "毫升/m";
+    if (穴 != 0) {
+        text += ", ";
+        append_shortest_text(穴, text);
+        text += solid ? "g/穴" : "毫升/穴";
+    }
+    text += ')';
+    return text;
 }
 
 降碱剂 resolve_降碱剂(const Json& catalogue, const Json& bank) {
