@@ -68,7 +68,8 @@ void BM_FormulaOnBank(benchmark::State& s) {
     }
 }
 
-// The automatic choice that runs whenever a record is shown.
+// The automatic choice that runs whenever a record is shown, and on a
+// catalogue sorted once (each plot of a batch).
 void BM_AutomaticChoice(benchmark::State& s) {
     Json bank = seed_bank();
     for (auto _ : s) {
@@ -77,10 +78,22 @@ void BM_AutomaticChoice(benchmark::State& s) {
     }
 }
 
+void BM_AutomaticChoiceSorted(benchmark::State& s) {
+    Json bank = seed_bank();
+    calc::SortedCatalogues sorted;
+    bool completed = false;
+    const calc::SortedCatalogue& catalogue = sorted.of(bank, "百分比(%)", completed);
+    for (auto _ : s) {
+        auto r = calc::肥料选择(catalogue, 5.6, "花生", {}, {});
+        benchmark::DoNotOptimize(r);
+    }
+}
+
 BENCHMARK(BM_Formula)->Arg(0)->Arg(1)->ArgName("quick")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FormulaData)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FormulaOnBank)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AutomaticChoice)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AutomaticChoiceSorted)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -69,11 +69,12 @@ Json bank_without_records(const Json& bank) {
 using Writes = std::vector<std::pair<std::filesystem::path, std::string>>;
 
 // A thread's data bank with what its formulas read of it, read once for
-// each crop and form; read again once the automatic choice has completed
-// the catalogue.
+// each crop and form (read again once the automatic choice has completed
+// the catalogue), and its catalogues sorted once for the automatic choice.
 struct ThreadBank {
     Json bank;
     std::map<std::pair<std::string, std::string>, calc::FormulaData> formula_data;
+    calc::SortedCatalogues sorted;
 
     const calc::FormulaData& data_for(const calc::FormulaInput& input) {
         auto key = std::pair(input.作物, input.肥料形态);
@@ -149,7 +150,7 @@ class Batch {
   private:
     // One thread: takes plots until the source ends or the batch is cancelled.
     void work() {
-        ThreadBank thread_bank{bank_without_records(bank_), {}};
+        ThreadBank thread_bank{bank_without_records(bank_), {}, {}};
         Json& bank = thread_bank.bank;
         std::map<std::pair<std::string, std::string>, bool> technique_missing;
         for (;;) {
@@ -259,7 +260,7 @@ class Batch {
             w.township = place[3];
         }
         bool completed = false;
-        auto read = calc::formula_input_from_json(*input, bank, &completed);
+        auto read = calc::formula_input_from_json(*input, bank, &completed, &thread_bank.sorted);
         if (completed) thread_bank.formula_data.clear();
         if (auto* error = std::get_if<std::string>(&read)) {
             w.unusable = std::move(*error);
