@@ -22,7 +22,11 @@ std::optional<double> fertilizer_price(const Json& bank, const std::string& 养�
     const Json* catalogues = member(bank, "肥料养分");
     const Json* catalogue = catalogues ? member(*catalogues, 养分含量类型) : nullptr;
     const Json* entry = catalogue ? member(*catalogue, 肥料名) : nullptr;
-    const auto price = entry ? number_of(member(*entry, kPriceKey)) : std::nullopt;
+    return entry ? entry_price(*entry) : std::nullopt;
+}
+
+std::optional<double> entry_price(const Json& entry) {
+    const auto price = number_of(member(entry, kPriceKey));
     if (!price || !std::isfinite(*price) || *price < 0) return std::nullopt;
     return price;
 }

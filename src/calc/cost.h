@@ -42,6 +42,8 @@ bool priced_per_litre(std::string_view 养分含量类型, std::string_view 肥�
 // when the catalogue or the fertilizer is missing.
 std::optional<double> fertilizer_price(const Json& bank, const std::string& 养分含量类型,
                                        const std::string& 肥料名);
+// The same of a catalogue entry.
+std::optional<double> entry_price(const Json& entry);
 
 // The cost of one fertilizer row, in 元 rounded to 2 decimals.
 struct CostLine {

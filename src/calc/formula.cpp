@@ -411,7 +411,7 @@ FormulaOutcome 施肥配方(const FormulaInput& input, const FormulaData& data, 
 }
 
 FormulaOutcome 施肥配方(const FormulaInput& input, Json& bank) {
-    return 施肥配方(input, FormulaData(bank, input.作物, input.肥料形态), bank);
+    return 施肥配方(input, FormulaData(bank, input.作物, input.肥料形态, false), bank);
 }
 
 }  // namespace calc

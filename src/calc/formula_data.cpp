@@ -39,7 +39,7 @@ ResolvedCatalogue::ResolvedCatalogue(const Json& bank, const std::string& 养分
             for (const auto& item : map->items()) f.names += item.key();
         }
         f.text = map ? content_text_of_map(*map) : "";
-        f.price = fertilizer_price(bank, 养分含量类型, name);
+        f.price = entry_price(entry);
         index_.emplace(name, fertilizers_.size());
         fertilizers_.push_back(std::move(f));
     }
@@ -123,7 +123,8 @@ std::optional<std::string> technique_as_stored(const Json& bank, const std::stri
 
 }  // namespace
 
-FormulaData::FormulaData(const Json& bank, const std::string& 作物, const std::string& 肥料形态)
+FormulaData::FormulaData(const Json& bank, const std::string& 作物, const std::string& 肥料形态,
+                         bool read_contents)
     : 作物_(作物),
       肥料形态_(肥料形态),
       solid_(is_solid_form(肥料形态)),
@@ -156,6 +157,7 @@ FormulaData::FormulaData(const Json& bank, const std::string& 作物, const std:
     if (const Json* c = calibrations ? member(*calibrations, 作物) : nullptr) calibration_ = *c;
     technique_ = technique_as_stored(bank, 作物, 肥料形态);
 
+    if (!read_contents) return;
     auto keep = [&](const std::string& text) {
         if (!parsed_.count(text)) parsed_.emplace(text, parse(text));
     };

@@ -70,8 +70,11 @@ struct Coefficients {
 
 class FormulaData {
   public:
-    // Reads the data bank for formulas of `作物` in the form `肥料形态`.
-    FormulaData(const Json& bank, const std::string& 作物, const std::string& 肥料形态);
+    // Reads the data bank for formulas of `作物` in the form `肥料形态`. With
+    // `read_contents` every content text of the catalogue is read too, for
+    // many formulas; a single formula reads those it meets.
+    FormulaData(const Json& bank, const std::string& 作物, const std::string& 肥料形态,
+                bool read_contents = true);
 
     const std::string& crop() const { return 作物_; }
     const std::string& form() const { return 肥料形态_; }
@@ -104,7 +107,7 @@ class FormulaData {
     const std::optional<std::string>& technique() const { return technique_; }
 
     // The content text read for the form: from those read when resolving
-    // (every content text of the catalogue), else nullptr.
+    // (every content text of the catalogue, with read_contents), else nullptr.
     const ParsedContent* parsed(const std::string& text) const;
     ParsedContent parse(std::string_view text) const;
 
