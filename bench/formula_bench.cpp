@@ -1,5 +1,7 @@
 // One complete fertilizer formula on the seed data bank: the first soil
-// record, the automatic fertilizer choice for its pH, 450 kg/mu.
+// record, the automatic fertilizer choice for its pH, 450 kg/mu. BM_Formula
+// runs it on the data bank's data read once (as a batch does), BM_FormulaData
+// is that reading and BM_FormulaOnBank both together (one formula button).
 //
 //   build/bench/bench/formula_bench
 #include <benchmark/benchmark.h>
@@ -10,6 +12,7 @@
 
 #include "calc/catalogue.h"
 #include "calc/formula.h"
+#include "calc/formula_data.h"
 #include "calc/formula_json.h"
 #include "calc/numbers.h"
 
@@ -39,6 +42,25 @@ calc::FormulaInput seed_input(Json& bank, int button) {
 void BM_Formula(benchmark::State& s) {
     Json bank = seed_bank();
     const calc::FormulaInput in = seed_input(bank, static_cast<int>(s.range(0)));
+    const calc::FormulaData data(bank, in.作物, in.肥料形态);
+    for (auto _ : s) {
+        calc::FormulaOutcome out = calc::施肥配方(in, data, bank);
+        if (out.stopped()) s.SkipWithError(out.stop().text.c_str());
+        benchmark::DoNotOptimize(out);
+    }
+}
+
+void BM_FormulaData(benchmark::State& s) {
+    const Json bank = seed_bank();
+    for (auto _ : s) {
+        calc::FormulaData data(bank, "花生", "固态肥");
+        benchmark::DoNotOptimize(data);
+    }
+}
+
+void BM_FormulaOnBank(benchmark::State& s) {
+    Json bank = seed_bank();
+    const calc::FormulaInput in = seed_input(bank, 0);
     for (auto _ : s) {
         calc::FormulaOutcome out = calc::施肥配方(in, bank);
         if (out.stopped()) s.SkipWithError(out.stop().text.c_str());
@@ -46,7 +68,8 @@ void BM_Formula(benchmark::State& s) {
     }
 }
 
-// The automatic choice that runs whenever a record is shown.
+// The automatic choice that runs whenever a record is shown, and on a
+// catalogue sorted once (each plot of a batch).
 void BM_AutomaticChoice(benchmark::State& s) {
     Json bank = seed_bank();
     for (auto _ : s) {
@@ -55,8 +78,22 @@ void BM_AutomaticChoice(benchmark::State& s) {
     }
 }
 
+void BM_AutomaticChoiceSorted(benchmark::State& s) {
+    Json bank = seed_bank();
+    calc::SortedCatalogues sorted;
+    bool completed = false;
+    const calc::SortedCatalogue& catalogue = sorted.of(bank, "百分比(%)", completed);
+    for (auto _ : s) {
+        auto r = calc::肥料选择(catalogue, 5.6, "花生", {}, {});
+        benchmark::DoNotOptimize(r);
+    }
+}
+
 BENCHMARK(BM_Formula)->Arg(0)->Arg(1)->ArgName("quick")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FormulaData)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FormulaOnBank)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AutomaticChoice)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AutomaticChoiceSorted)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

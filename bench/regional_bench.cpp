@@ -18,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "calc/formula_data.h"
 #include "calc/formula_json.h"
 #include "regional/design.h"
 #include "regional/plan.h"
@@ -86,10 +87,14 @@ std::vector<regional::Npk> county_needs(int count) {
     std::vector<std::optional<regional::Npk>> needs(records.size());
     auto work = [&](std::size_t first) {
         Json bank = seed_bank();
+        calc::SortedCatalogues sorted;
+        std::optional<calc::FormulaData> data;  // read after the first choice completed the bank
         for (std::size_t i = first; i < records.size(); i += kThreads) {
-            auto read = calc::formula_input_from_json(Json{{"soil", records[i]}}, bank);
+            auto read =
+                calc::formula_input_from_json(Json{{"soil", records[i]}}, bank, nullptr, &sorted);
             const auto& input = std::get<calc::FormulaInput>(read);
-            const calc::FormulaOutcome outcome = calc::施肥配方(input, bank);
+            if (!data) data.emplace(bank, input.作物, input.肥料形态);
+            const calc::FormulaOutcome outcome = calc::施肥配方(input, *data, bank);
             if (outcome.stopped()) continue;
             needs[i] = regional::plot_need(outcome.result(),
                                            regional::boxes_after(input.boxes, outcome.window), bank)

@@ -68,12 +68,14 @@ void remove(std::vector<std::string>& list, const std::string& name) {
     return out;
 }
 
-肥料选择结果 肥料选择(Json& bank, const std::string& 养分含量类型, double pH,
-                      const std::string& 作物, const Boxes& current,
-                      const std::vector<std::string>& 特种肥料_list) {
-    auto [lists, completed] = 肥料分类(bank, 养分含量类型);
-    肥料列表& l = lists;
+namespace {
 
+// The automatic choice on sorted lists; `text` gives a fertilizer's content
+// text, `硅肥` that of "硅肥" in "百分比(%)".
+template <typename Text>
+肥料选择结果 choose(肥料列表 l, double pH, const std::string& 作物, const Boxes& current,
+                    const std::vector<std::string>& 特种肥料_list, const Text& text,
+                    const std::string& 硅肥) {
     if (pH < 7) {
         for (const std::string& name : l.酸性) {
             remove(l.氮, name);
@@ -96,7 +98,6 @@ void remove(std::vector<std::string>& list, const std::string& name) {
     肥料选择结果 out;
     out.boxes = current;
     out.特种肥料_list = 特种肥料_list;
-    out.bank_completed = completed;
 
     auto show_first = [&](Box box, const std::vector<std::string>& list) {
         BoxState& b = out.boxes[index(box)];
@@ -106,7 +107,7 @@ void remove(std::vector<std::string>& list, const std::string& name) {
             b.content.clear();
         } else {
             b.name = list.front();
-            b.content = 肥料养分_text_get(bank, b.name, 养分含量类型);
+            b.content = text(b.name);
         }
     };
     auto keep_or_first = [&](Box box, const std::vector<std::string>& list) {
@@ -135,8 +136,50 @@ void remove(std::vector<std::string>& list, const std::string& name) {
     const std::string default_special = 作物 == "花生" || 作物 == "大豆" ? "根瘤菌" : "硅肥";
     if (!holds(out.特种肥料_list, default_special)) out.特种肥料_list.push_back(default_special);
     special.name = default_special;
-    if (default_special == "硅肥") special.content = 肥料养分_text_get(bank, "硅肥", kPercent);
+    if (default_special == "硅肥") special.content = 硅肥;
     return out;
+}
+
+}  // namespace
+
+肥料选择结果 肥料选择(Json& bank, const std::string& 养分含量类型, double pH,
+                      const std::string& 作物, const Boxes& current,
+                      const std::vector<std::string>& 特种肥料_list) {
+    auto [lists, completed] = 肥料分类(bank, 养分含量类型);
+    auto text = [&](const std::string& name) {
+        return 肥料养分_text_get(bank, name, 养分含量类型);
+    };
+    const bool silicon = !(作物 == "花生" || 作物 == "大豆");
+    肥料选择结果 out = choose(std::move(lists), pH, 作物, current, 特种肥料_list, text,
+                              silicon ? 肥料养分_text_get(bank, "硅肥", kPercent) : "");
+    out.bank_completed = completed;
+    return out;
+}
+
+肥料选择结果 肥料选择(const SortedCatalogue& sorted, double pH, const std::string& 作物,
+                      const Boxes& current, const std::vector<std::string>& 特种肥料_list) {
+    auto text = [&](const std::string& name) {
+        auto it = sorted.texts.find(name);
+        return it == sorted.texts.end() ? std::string() : it->second;
+    };
+    return choose(sorted.lists, pH, 作物, current, 特种肥料_list, text, sorted.硅肥);
+}
+
+const SortedCatalogue& SortedCatalogues::of(Json& bank, const std::string& 养分含量类型,
+                                            bool& completed) {
+    auto found = sorted_.find(养分含量类型);
+    if (found != sorted_.end()) return found->second;
+    SortedCatalogue sorted;
+    肥料分类结果 sort = 肥料分类(bank, 养分含量类型);
+    if (sort.bank_completed) completed = true;
+    sorted.lists = std::move(sort.lists);
+    const Json* catalogues = member(bank, "肥料养分");
+    const Json* catalogue = catalogues ? member(*catalogues, 养分含量类型) : nullptr;
+    if (catalogue && catalogue->is_object())
+        for (const auto& [name, entry] : catalogue->items())
+            sorted.texts.emplace(name, 肥料养分_text_get(bank, name, 养分含量类型));
+    sorted.硅肥 = 肥料养分_text_get(bank, "硅肥", kPercent);
+    return sorted_.emplace(养分含量类型, std::move(sorted)).first->second;
 }
 
 }  // namespace calc

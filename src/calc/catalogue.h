@@ -2,7 +2,9 @@
 // automatic choice of fertilizers for a soil pH.
 #pragma once
 
+#include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "calc/boxes.h"
@@ -47,5 +49,29 @@ struct 肥料选择结果 {
 肥料选择结果 肥料选择(Json& bank, const std::string& 养分含量类型, double pH,
                       const std::string& 作物, const Boxes& current,
                       const std::vector<std::string>& 特种肥料_list);
+
+// A catalogue sorted once, with the content texts the choice shows: for many
+// automatic choices on one data bank.
+struct SortedCatalogue {
+    肥料列表 lists;
+    std::unordered_map<std::string, std::string> texts;  // each fertilizer's content text
+    std::string 硅肥;  // the content text of "硅肥" in "百分比(%)"
+};
+
+// 肥料选择 on a catalogue sorted once; the result's bank_completed is false
+// (the sort reports it).
+肥料选择结果 肥料选择(const SortedCatalogue& sorted, double pH, const std::string& 作物,
+                      const Boxes& current, const std::vector<std::string>& 特种肥料_list);
+
+// The catalogues of one data bank, each sorted by 肥料分类 the first time it
+// is asked for (which may complete the data bank, said in `completed`). Only
+// sorting changes a catalogue, so what is sorted stays true of the data bank.
+class SortedCatalogues {
+  public:
+    const SortedCatalogue& of(Json& bank, const std::string& 养分含量类型, bool& completed);
+
+  private:
+    std::map<std::string, SortedCatalogue> sorted_;
+};
 
 }  // namespace calc

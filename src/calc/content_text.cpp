@@ -27,7 +27,7 @@ std::string content_text_of_map(const Json& map) {
         text += name;
         text += ':';
         if (value.is_number_float())
-            text += shortest_text(value.get<double>());
+            append_shortest_text(value.get<double>(), text);
         else if (value.is_string())
             text += value.get<std::string>();
         else if (!value.is_null())

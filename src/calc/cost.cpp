@@ -22,7 +22,11 @@ std::optional<double> fertilizer_price(const Json& bank, const std::string& 养�
     const Json* catalogues = member(bank, "肥料养分");
     const Json* catalogue = catalogues ? member(*catalogues, 养分含量类型) : nullptr;
     const Json* entry = catalogue ? member(*catalogue, 肥料名) : nullptr;
-    const auto price = entry ? number_of(member(*entry, kPriceKey)) : std::nullopt;
+    return entry ? entry_price(*entry) : std::nullopt;
+}
+
+std::optional<double> entry_price(const Json& entry) {
+    const auto price = number_of(member(entry, kPriceKey));
     if (!price || !std::isfinite(*price) || *price < 0) return std::nullopt;
     return price;
 }
@@ -64,11 +68,18 @@ std::array<double, 3> major_percent(const std::string& content) {
 }
 
 std::array<double, 3> nutrients_per_mu(const std::vector<Applied>& applied) {
+    std::vector<std::array<double, 3>> percent;
+    percent.reserve(applied.size());
+    for (const Applied& row : applied) percent.push_back(major_percent(row.content));
+    return nutrients_per_mu(applied, percent);
+}
+
+std::array<double, 3> nutrients_per_mu(const std::vector<Applied>& applied,
+                                       const std::vector<std::array<double, 3>>& percent) {
     std::array<double, 3> out{};
-    for (const Applied& row : applied) {
-        const double per_mu = round_half_even(row.per_hectare / 15, 3);
-        const std::array<double, 3> percent = major_percent(row.content);
-        for (std::size_t n = 0; n < out.size(); ++n) out[n] += per_mu * percent[n] / 100;
+    for (std::size_t i = 0; i < applied.size(); ++i) {
+        const double per_mu = round_half_even(applied[i].per_hectare / 15, 3);
+        for (std::size_t n = 0; n < out.size(); ++n) out[n] += per_mu * percent[i][n] / 100;
     }
     return out;
 }

@@ -42,6 +42,8 @@ bool priced_per_litre(std::string_view 养分含量类型, std::string_view 肥�
 // when the catalogue or the fertilizer is missing.
 std::optional<double> fertilizer_price(const Json& bank, const std::string& 养分含量类型,
                                        const std::string& 肥料名);
+// The same of a catalogue entry.
+std::optional<double> entry_price(const Json& entry);
 
 // The cost of one fertilizer row, in 元 rounded to 2 decimals.
 struct CostLine {
@@ -78,5 +80,9 @@ std::array<double, 3> major_percent(const std::string& content);
 // The kg of N, P₂O₅ and K₂O per mu the rows apply: each row's amount per mu
 // as the table prints it (3 decimals) × its content's percentages.
 std::array<double, 3> nutrients_per_mu(const std::vector<Applied>& applied);
+// The same with each row's percentages already read (`percent[i]` the
+// major_percent of `applied[i].content`).
+std::array<double, 3> nutrients_per_mu(const std::vector<Applied>& applied,
+                                       const std::vector<std::array<double, 3>>& percent);
 
 }  // namespace calc

@@ -5,8 +5,8 @@
 
 #include "calc/advice.h"
 #include "calc/content_text.h"
+#include "calc/formula_data.h"
 #include "calc/formula_steps.h"
-#include "calc/json_access.h"
 #include "calc/numbers.h"
 #include "calc/requirement.h"
 #include "calc/text_util.h"
@@ -38,7 +38,7 @@ FormulaResult Formula::run() {
     公顷穴数_ = holes->公顷穴数;
     行距_ = holes->行距;
 
-    auto needs = 养分需要量(bank_, 作物, *目标产量);
+    auto needs = data_.needs(*目标产量);
     if (!needs || (*needs)[nN] == 0 || (*needs)[nP] == 0 || (*needs)[nK] == 0)
         stop_formula("缺少100㎏收获物所需要的氮磷钾数据，无法计算施肥配方！", "", "提醒");
     for (double need : *needs)
@@ -84,26 +84,18 @@ FormulaResult Formula::run() {
     const double 土壤硅 = 土壤供肥(soil.有效硅, 耕作层质量系数, 校正系数);
 
     // The catalogue follows the form, not the content-type field.
-    static const Json kEmpty = Json::object();
-    const Json* catalogue = member(bank_, "肥料养分");
-    if (catalogue) catalogue = member(*catalogue, 养分含量类型_);
-    肥料养分_dict_ = catalogue && catalogue->is_object() ? catalogue : &kEmpty;
-
-    const Json* 钙肥_entry = member(*肥料养分_dict_, box(Box::钙肥).name);
-    const Json* 钙肥_map = 钙肥_entry ? member(*钙肥_entry, "养分") : nullptr;
-    if (!钙肥_map || !钙肥_map->is_object())
+    const ResolvedFertilizer* 钙肥_entry = data_.catalogue().find(box(Box::钙肥).name);
+    if (!钙肥_entry || !钙肥_entry->has_map)
         stop_formula(肥料形态_ + "肥料数据库无钙肥数据。", "", kStopTitle);
-    const Json* 镁肥_entry = member(*肥料养分_dict_, box(Box::镁肥).name);
-    const Json* 镁肥_map = 镁肥_entry ? member(*镁肥_entry, "养分") : nullptr;
-    if (!镁肥_map || !镁肥_map->is_object()) 镁肥_map = &kEmpty;
+    const ResolvedFertilizer* 镁肥_entry = data_.catalogue().find(box(Box::镁肥).name);
+    const bool 镁肥_has_P = 镁肥_entry && 镁肥_entry->has_map && contains(镁肥_entry->names, "P");
 
     // When the soil alone covers the phosphorus requirement, calcium and
     // magnesium fertilizers that carry phosphorus give way to the first
     // choice without it (for magnesium also without calcium).
     if (!in_.肥料人工选择标记 && pure_P < 土壤磷) {
-        if (contains(names_of(*钙肥_map), "P")) replace_by_first_choice(Box::钙肥, without_P);
-        if (contains(names_of(*镁肥_map), "P"))
-            replace_by_first_choice(Box::镁肥, without_P_and_Ca);
+        if (contains(钙肥_entry->names, "P")) replace_by_first_choice(Box::钙肥, without_P);
+        if (镁肥_has_P) replace_by_first_choice(Box::镁肥, without_P_and_Ca);
     }
     const std::string 钙肥 = box(Box::钙肥).name;
     const std::string 镁肥 = box(Box::镁肥).name;
@@ -113,13 +105,12 @@ FormulaResult Formula::run() {
     const Contents15 ca = contents(Box::钙肥, "钙肥");
     double Ca肥 = 0;
     if (!钙肥.empty() && tested(soil.有效钙) && 土壤钙 < pure_Ca) {
-        double content =
-            required_content(Box::钙肥, "钙肥", "Ca", f_content(Ca_有效, 肥料形态_), ca[cCa]);
+        double content = required_content(Box::钙肥, "钙肥", "Ca", content_map(Ca_有效), ca[cCa]);
         Ca肥 = amount(pure_Ca - 土壤钙, k_.钙肥利用率, content, "钙肥");
     }
 
     // The pH-lowering agent for alkaline soil.
-    磷酸脲用量 urea = 添加磷酸脲(pH, *肥料养分_dict_, bank_);
+    磷酸脲用量 urea = 添加磷酸脲(pH, data_.agent());
     switch (urea.problem) {
         case 磷酸脲用量::Problem::none:
             break;
@@ -152,18 +143,16 @@ FormulaResult Formula::run() {
 
     if (in_.button_index == 1) {
         // Quick formula: the compound for all three, 0.7 × the largest amount.
-        const Json* fertilizers = member(bank_, "肥料养分");
-        const Json* percent = fertilizers ? member(*fertilizers, kPercent) : nullptr;
-        if (!percent || !member(*percent, kCompound))
+        if (!data_.has_compound())
             stop_formula(std::string("“百分比(%)”肥料数据库中没有复合肥“") + kCompound +
                              "”，无法计算快捷配方。请在设置窗口中添加它及其有效成分。",
                          "");
-        const std::string text = 肥料养分_text_get(bank_, kCompound, kPercent);
+        const std::string& text = data_.compound_text();
         show(Box::氮肥, kCompound, text);
         show(Box::磷肥, kCompound, text);
         show(Box::钾肥, kCompound, text);
         n = contents(Box::氮肥, "复合肥");
-        const ContentMap map = f_content(text, 肥料形态_);
+        const ContentMap& map = content_map(text);
         N肥 = amount(pure_N, k_.氮肥利用率, required_content(Box::氮肥, "复合肥", "N", map, n[cN]),
                      "复合肥");
         P肥 = amount(pure_P, k_.磷肥利用率,
@@ -180,7 +169,7 @@ FormulaResult Formula::run() {
         // of its box with at most two.
         if (!in_.肥料人工选择标记 && (pure_N == 0 || pure_P == 0 || pure_K == 0)) {
             for (Box b : {Box::氮肥, Box::磷肥, Box::钾肥})
-                if (f_content(box(b).content, 肥料形态_).pairs.size() > 2)
+                if (content_map(box(b).content).pairs.size() > 2)
                     replace_by_first_choice(b, simple);
         }
         const std::string N_有效 = box(Box::氮肥).content;
@@ -192,20 +181,18 @@ FormulaResult Formula::run() {
 
         // Nitrogen first, then phosphorus net of the nitrogen fertilizer's,
         // then potassium net of both.
-        N肥 = at_least_0(amount(
-            pure_N, k_.氮肥利用率,
-            required_content(Box::氮肥, "氮肥", "N", f_content(N_有效, 肥料形态_), n[cN]), "氮肥"));
+        N肥 = at_least_0(
+            amount(pure_N, k_.氮肥利用率,
+                   required_content(Box::氮肥, "氮肥", "N", content_map(N_有效), n[cN]), "氮肥"));
         const double P_in_N肥 = N肥 * n[cP] * k_.磷肥利用率;
         const double K_in_N肥 = N肥 * n[cK] * k_.钾肥利用率;
-        P肥 = at_least_0(
-            amount(pure_P - P_in_N肥, k_.磷肥利用率,
-                   required_content(Box::磷肥, "磷肥", "P₂O₅", f_content(P_有效, 肥料形态_), p[cP]),
-                   "磷肥"));
+        P肥 = at_least_0(amount(
+            pure_P - P_in_N肥, k_.磷肥利用率,
+            required_content(Box::磷肥, "磷肥", "P₂O₅", content_map(P_有效), p[cP]), "磷肥"));
         const double K_in_P肥 = P肥 * p[cK] * k_.钾肥利用率;
         K肥 = at_least_0(
             amount(pure_K - K_in_N肥 - K_in_P肥, k_.钾肥利用率,
-                   required_content(Box::钾肥, "钾肥", "K₂O", f_content(K_有效, 肥料形态_), k[cK]),
-                   "钾肥"));
+                   required_content(Box::钾肥, "钾肥", "K₂O", content_map(K_有效), k[cK]), "钾肥"));
         N肥 = round_half_even(N肥, 3);
         P肥 = round_half_even(P肥, 3);
         K肥 = round_half_even(K肥, 3);
@@ -238,10 +225,9 @@ FormulaResult Formula::run() {
     pure_Mg = at_least_0(pure_Mg - 土壤镁 - Mg_Ca - Mg_N - Mg_P - Mg_K);
     double Mg肥 = 0;
     if (tested(soil.有效镁))
-        Mg肥 = amount(
-            pure_Mg, k_.钙肥利用率,
-            required_content(Box::镁肥, "镁肥", "Mg", f_content(Mg_有效, 肥料形态_), mg[cMg]),
-            "镁肥");
+        Mg肥 = amount(pure_Mg, k_.钙肥利用率,
+                      required_content(Box::镁肥, "镁肥", "Mg", content_map(Mg_有效), mg[cMg]),
+                      "镁肥");
     auto merge_Mg = [&](double& into) {
         into += Mg肥;
         Mg肥 = 0;
@@ -301,7 +287,7 @@ FormulaResult Formula::run() {
     for (size_t i = 0; i < std::size(traces); ++i) {
         const Trace& t = traces[i];
         if (!tested(t.soil_value)) continue;
-        const ContentMap map = f_content(box(t.box).content, 肥料形态_);
+        const ContentMap& map = content_map(box(t.box).content);
         const double* value = map.find(t.nutrient);
         trace_content[i] = required_content(t.box, t.label, t.nutrient, map, value ? *value : 0);
     }
@@ -318,8 +304,8 @@ FormulaResult Formula::run() {
 
     // The special fertilizer supplies cobalt for peanut and soybean (when its
     // content text has "Co"), silicon for every other crop.
-    const BoxState& special = box(Box::特种肥料);
-    const ContentMap special_map = f_content(special.content, 肥料形态_);
+    const ShownBox& special = box(Box::特种肥料);
+    const ContentMap& special_map = content_map(special.content);
     double Co_肥 = 0, Si_肥 = 0;
     if (作物 == "花生" || 作物 == "大豆") {
         const double* co = special_map.find("Co");
@@ -369,10 +355,8 @@ FormulaResult Formula::run() {
     }
     add("钙肥", 钙肥, Ca_有效, Ca肥);
     if (urea.公顷用量 > 0) {
-        std::optional<double> price = fertilizer_price(bank_, 养分含量类型_, urea.name);
-        if (!price) price = fertilizer_price(bank_, kPercent, urea.name);
         applied.push_back(
-            {"降碱剂", "磷酸脲", 肥料养分_text_get(bank_, urea.name), urea.公顷用量, false, price});
+            {"降碱剂", "磷酸脲", data_.agent().text, urea.公顷用量, false, data_.agent_price()});
     }
     add("镁肥", 镁肥, Mg_有效, Mg肥);
     for (size_t i : {0, 1, 2, 3, 4, 6, 5})  // 硫 硼 钼 铁 锌 铜 锰, as the table has them
@@ -385,7 +369,8 @@ FormulaResult Formula::run() {
     FormulaResult result;
     result.肥料配方 = 肥料配方表(rows);
     result.注意事项 = 注意事项(作物, pH, pure_B, pure_Fe);
-    施肥技术 technique = 获取施肥技术(bank_, 作物, 肥料形态_);
+    施肥技术 technique = data_.technique() ? 施肥技术{*data_.technique(), false}
+                                           : 获取施肥技术(bank_, 作物, 肥料形态_);
     result.施肥方法 = technique.text;
     result.technique_added = technique.added;
     result.地点 = soil.地点;
@@ -399,26 +384,34 @@ FormulaResult Formula::run() {
     result.有机肥每亩 = 有机肥每亩用量(in_.有机质);
     result.肥料成本 = formula_cost(applied);
     result.施用肥料 = std::move(applied);
-    result.土壤状况 = soil_status(in_.soil, 作物, bank_);
+    result.土壤状况 = soil_status(in_.soil, 作物, data_.criticals());
     result.化验说明 = soil_notes(soil, 作物);
-    result.三种方法 = three_methods(bank_, 作物, {soil.有效氮, soil.有效磷, soil.有效钾},
-                                    nutrients_per_mu(result.施用肥料));
+    std::vector<std::array<double, 3>> percent;
+    percent.reserve(result.施用肥料.size());
+    for (const Applied& a : result.施用肥料) percent.push_back(parsed(a.content).major);
+    result.三种方法 = three_methods(data_.calibration(), {soil.有效氮, soil.有效磷, soil.有效钾},
+                                    nutrients_per_mu(result.施用肥料, percent));
     return result;
 }
 
 }  // namespace formula_detail
 
-FormulaOutcome 施肥配方(const FormulaInput& input, Json& bank) {
+FormulaOutcome 施肥配方(const FormulaInput& input, const FormulaData& data, Json& bank) {
     using formula_detail::Formula;
     using formula_detail::Stopped;
+    if (data.crop() != input.作物 || data.form() != input.肥料形态) return 施肥配方(input, bank);
     FormulaOutcome out{FormulaStop{}, {}};
     try {
-        Formula formula(input, bank, out.window);
+        Formula formula(input, data, bank, out.window);
         out.outcome = formula.run();
     } catch (const Stopped& s) {
         out.outcome = s.stop;
     }
     return out;
+}
+
+FormulaOutcome 施肥配方(const FormulaInput& input, Json& bank) {
+    return 施肥配方(input, FormulaData(bank, input.作物, input.肥料形态, false), bank);
 }
 
 }  // namespace calc

@@ -127,4 +127,12 @@ struct FormulaOutcome {
 // default text (reported in the result).
 FormulaOutcome 施肥配方(const FormulaInput& input, Json& bank);
 
+class FormulaData;  // calc/formula_data.h
+
+// The same on the data bank's data read once (FormulaData for the input's crop
+// and form) and reused by many formulas; `bank` is only the data bank the
+// technique lookup may store the default text in. Data of another crop or
+// form is read afresh from `bank`.
+FormulaOutcome 施肥配方(const FormulaInput& input, const FormulaData& data, Json& bank);
+
 }  // namespace calc

@@ -119,7 +119,9 @@ int box_of_field(const std::string& field) {
 
 }  // namespace
 
-std::variant<FormulaInput, std::string> formula_input_from_json(const Json& input, Json& bank) {
+std::variant<FormulaInput, std::string> formula_input_from_json(const Json& input, Json& bank,
+                                                                bool* bank_completed,
+                                                                SortedCatalogues* sorted) {
     if (!input.is_object()) return std::string("\"input\" must be an object");
     FormulaInput in;
     in.目标产量 = "450";
@@ -174,7 +176,13 @@ std::variant<FormulaInput, std::string> formula_input_from_json(const Json& inpu
         list && !read_texts(*list, 特种肥料_list))
         return std::string("\"特种肥料_list\" must be a list of texts");
     const double pH = parse_real(field_text(value_of(record, "pH"))).value_or(6.0);
-    in.boxes = 肥料选择(bank, 养分含量类型, pH, in.作物, in.boxes, 特种肥料_list).boxes;
+    bool completed = false;
+    肥料选择结果 choice = sorted
+                              ? 肥料选择(sorted->of(bank, 养分含量类型, completed), pH, in.作物,
+                                         in.boxes, 特种肥料_list)
+                              : 肥料选择(bank, 养分含量类型, pH, in.作物, in.boxes, 特种肥料_list);
+    if (bank_completed && (completed || choice.bank_completed)) *bank_completed = true;
+    in.boxes = std::move(choice.boxes);
 
     if (const Json* boxes = member(input, "boxes")) {
         if (!boxes->is_object()) return std::string("\"boxes\" must be an object");

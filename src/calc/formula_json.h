@@ -7,6 +7,7 @@
 #include <string>
 #include <variant>
 
+#include "calc/catalogue.h"
 #include "calc/formula.h"
 #include "calc/json.h"
 
@@ -43,8 +44,13 @@ std::array<const char*, 14> soil_value_names(const std::string& 作物);
 // soil values from "soil" or from the soil record at "record"; fertilizer
 // boxes from "boxes", any box left out as the automatic choice 肥料选择 makes
 // it for the soil's pH. Gives a text saying what is wrong when the input
-// cannot be used. `bank` may be completed by the automatic choice.
-std::variant<FormulaInput, std::string> formula_input_from_json(const Json& input, Json& bank);
+// cannot be used. `bank` may be completed by the automatic choice, which then
+// sets `*bank_completed` (when given). With `sorted` (the catalogues of this
+// data bank sorted so far, kept from one input to the next) each catalogue is
+// sorted only once.
+std::variant<FormulaInput, std::string> formula_input_from_json(const Json& input, Json& bank,
+                                                                bool* bank_completed = nullptr,
+                                                                SortedCatalogues* sorted = nullptr);
 
 // The position an input gives in "record" when it gives no "soil" record
 // itself: the soil record the formula is made of.

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "calc/json_access.h"
 #include "calc/numbers.h"
 #include "calc/requirement.h"
 #include "calc/text_util.h"
@@ -14,73 +13,37 @@ void stop_formula(std::string text, std::string focus, std::string title) {
 }
 
 Coefficients Formula::read_coefficients() const {
-    const Json* crop = member(*member(bank_, "作物养分"), in_.作物);
-    const Json* map = member(*crop, 肥料形态_);
-    if (!map || !map->is_object())
-        stop_formula(in_quotes(in_.作物) + "没有" + in_quotes(肥料形态_) +
-                         "的计算系数，无法计算施肥配方。请在设置窗口中填写该肥料形态的计算系数，"
-                         "或把肥料形态改为“固态肥”或“液态肥”。",
-                     "肥料形态");
-    auto read = [&](const char* key) {
-        auto value = number_of(member(*map, key));
-        if (!value)
-            stop_formula(in_quotes(in_.作物) + "的" + 肥料形态_ + "计算系数中没有" +
-                         in_quotes(key) + "的数值，无法计算施肥配方。请在设置窗口中填写。");
-        return *value;
-    };
-    Coefficients k;
-    k.耕层厚度 = read("耕层厚度");
-    k.土壤容重 = read("土壤容重");
-    k.根瘤菌供氮比 = read("根瘤菌供氮比");
-    k.校正系数 = read("校正系数");
-    k.氮肥利用率 = read("氮肥利用率");
-    k.磷肥利用率 = read("磷肥利用率");
-    k.钾肥利用率 = read("钾肥利用率");
-    k.钙肥利用率 = read("钙肥利用率");
-    auto own = [&](const char* key) {
-        auto value = number_of(member(*map, key));
-        return value && std::isfinite(*value) ? *value : k.校正系数;
-    };
-    k.氮校正系数 = own("氮校正系数");
-    k.磷校正系数 = own("磷校正系数");
-    k.钾校正系数 = own("钾校正系数");
-    // Every amount is divided by a utilisation rate.
-    for (auto [key, rate] : {std::pair{"氮肥利用率", k.氮肥利用率},
-                             {"磷肥利用率", k.磷肥利用率},
-                             {"钾肥利用率", k.钾肥利用率},
-                             {"钙肥利用率", k.钙肥利用率}})
-        if (!(rate > 0))
-            stop_formula(in_quotes(in_.作物) + "的" + 肥料形态_ + "计算系数" + in_quotes(key) +
-                         "为" + shortest_text(rate) +
-                         "，利用率必须大于0，无法计算施肥配方。请在设置窗口中修改。");
-    return k;
+    if (!data_.coefficients()) stop_formula(data_.coefficient_problem(), data_.coefficient_focus());
+    return *data_.coefficients();
 }
 
-// The content map of a box's choice, as a replacement scan looks it up.
-const Json& Formula::content_map_of_choice(Box b, const std::string& choice) const {
-    const Json* entry = member(*肥料养分_dict_, choice);
-    const Json* map = entry ? member(*entry, "养分") : nullptr;
-    if (!map || !map->is_object())
+// A content text as the formula reads it for the form, read once.
+const ParsedContent& Formula::parsed(const std::string& text) {
+    if (const ParsedContent* known = data_.parsed(text)) return *known;
+    for (const auto& [own, content] : own_parsed_)
+        if (own == text) return content;
+    return own_parsed_.emplace_back(text, data_.parse(text)).second;
+}
+
+// The catalogue's entry of a box's choice, as a replacement scan looks it up.
+const ResolvedFertilizer& Formula::content_map_of_choice(Box b, const std::string& choice) const {
+    const ResolvedFertilizer* entry = data_.catalogue().find(choice);
+    if (!entry || !entry->has_map)
         stop_formula(std::string(box_field(b)) + "的可选肥料" + in_quotes(choice) + "不在" +
                          肥料形态_ + "肥料数据库中（或没有养分数据），无法判断能否用它替换" +
                          in_quotes(box(b).name) + "。请重新选择" + box_field(b) + "。",
                      box_field(b));
-    return *map;
-}
-
-std::string names_of(const Json& map) {
-    std::string names;
-    for (const auto& item : map.items()) names += item.key();
-    return names;
+    return *entry;
 }
 
 // Shows the first choice of a box whose content map `fits`; nothing changes
 // when none fits.
-void Formula::replace_by_first_choice(Box b, bool (*fits)(const Json& map)) {
-    const std::vector<std::string> choices = box(b).choices;
+void Formula::replace_by_first_choice(Box b, bool (*fits)(const ResolvedFertilizer& map)) {
+    const std::vector<std::string>& choices = in_.boxes[index(b)].choices;
     for (const std::string& choice : choices) {
-        if (fits(content_map_of_choice(b, choice))) {
-            show(b, choice, 肥料养分_text_get(bank_, choice, 养分含量类型_));
+        const ResolvedFertilizer& entry = content_map_of_choice(b, choice);
+        if (fits(entry)) {
+            show(b, choice, entry.text);
             return;
         }
     }
@@ -88,9 +51,9 @@ void Formula::replace_by_first_choice(Box b, bool (*fits)(const Json& map)) {
 
 // The fifteen contents of a box's content text; stops when a nutrient name
 // is there only in a spelling whose content cannot be read.
-Contents15 Formula::contents(Box b, const std::string& label) const {
-    const BoxState& s = boxes_[index(b)];
-    Contents15 c = 肥料养分含量(f_content(s.content, 肥料形态_));
+Contents15 Formula::contents(Box b, const std::string& label) {
+    const ShownBox& s = boxes_[index(b)];
+    const Contents15& c = parsed(s.content).contents;
     // Only a content the formula goes on to use stops it: chlorine is never
     // balanced, and silicon only for crops without a cobalt field, so a
     // calcium-magnesium phosphate listing "SiO₂" still serves peanut.
@@ -111,7 +74,7 @@ Contents15 Formula::contents(Box b, const std::string& label) const {
 double Formula::required_content(Box b, const std::string& label, const std::string& nutrient,
                                  const ContentMap& map, double value) const {
     if (value > 0) return value;
-    const BoxState& s = boxes_[index(b)];
+    const ShownBox& s = boxes_[index(b)];
     if (s.name.empty() && s.content.empty())
         stop_formula("没有选择" + label + "，无法计算" + label + "用量。请选择" + label +
                          "并填写它的有效成分。",
@@ -150,30 +113,28 @@ std::string Formula::row(const std::string& name, const std::string& content, do
 // A row in litres has no price when the fertilizer's price is per kg (the
 // pH-lowering agent chosen as a liquid fertilizer).
 std::optional<double> Formula::price_of(const std::string& name, const std::string& content) const {
-    auto price = [&](const std::string& one) -> std::optional<double> {
-        if (priced_per_litre(养分含量类型_, one) != !solid_) return std::nullopt;
-        return fertilizer_price(bank_, 养分含量类型_, one);
+    auto price = [&](const ResolvedFertilizer& one) -> std::optional<double> {
+        if (priced_per_litre(养分含量类型_, one.name) != !solid_) return std::nullopt;
+        return one.price;
     };
-    if (member(*肥料养分_dict_, name)) return price(name);
+    const ResolvedCatalogue& catalogue = data_.catalogue();
+    if (const ResolvedFertilizer* whole = catalogue.find(name)) return price(*whole);
     const std::vector<std::string_view> parts = split(name, ',');
     for (auto part = parts.rbegin(); part != parts.rend(); ++part) {
-        const std::string one(*part);
-        if (parts.size() > 1 && member(*肥料养分_dict_, one) &&
-            肥料养分_text_get(bank_, one, 养分含量类型_) == content)
-            return price(one);
+        const ResolvedFertilizer* one = catalogue.find(std::string(*part));
+        if (parts.size() > 1 && one && one->text == content) return price(*one);
     }
     return std::nullopt;
 }
 
-bool without_P(const Json& map) {
-    return !contains(names_of(map), "P");
+bool without_P(const ResolvedFertilizer& fertilizer) {
+    return !contains(fertilizer.names, "P");
 }
-bool without_P_and_Ca(const Json& map) {
-    const std::string names = names_of(map);
-    return !contains(names, "P") && !contains(names, "Ca");
+bool without_P_and_Ca(const ResolvedFertilizer& fertilizer) {
+    return !contains(fertilizer.names, "P") && !contains(fertilizer.names, "Ca");
 }
-bool simple(const Json& map) {
-    return map.size() < 3;
+bool simple(const ResolvedFertilizer& fertilizer) {
+    return fertilizer.size < 3;
 }
 
 }  // namespace calc::formula_detail

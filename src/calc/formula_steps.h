@@ -4,16 +4,19 @@
 // prices. Used by formula.cpp and formula_steps.cpp only.
 #pragma once
 
+#include <array>
+#include <deque>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "calc/content_text.h"
 #include "calc/formula.h"
+#include "calc/formula_data.h"
 
 namespace calc::formula_detail {
 
 inline constexpr const char* kStopTitle = "施肥配方计算终止！";
-inline constexpr const char* kCompound = "硫酸钾复合肥";
 
 // Thrown inside the formula when it cannot be completed; caught by 施肥配方.
 struct Stopped {
@@ -42,43 +45,45 @@ inline bool tested(double soil_value) {
 // The highest target yield, kg per mu, a formula is made for.
 inline constexpr double kMostYield = 1500;
 
-// The coefficients of the crop for the form. The soil supply of N, P₂O₅
-// and K₂O uses the nutrient's own correction coefficient (氮校正系数,
-// 磷校正系数, 钾校正系数) when the map holds a number there, else 校正系数.
-struct Coefficients {
-    double 耕层厚度, 土壤容重, 根瘤菌供氮比, 校正系数, 钙肥利用率, 氮肥利用率, 磷肥利用率,
-        钾肥利用率;
-    double 氮校正系数, 磷校正系数, 钾校正系数;
+// What a box shows as the formula goes on (its choices are the input's).
+struct ShownBox {
+    std::string name;
+    std::string content;
 };
 
 class Formula {
   public:
-    Formula(const FormulaInput& input, Json& bank, WindowChanges& window)
+    Formula(const FormulaInput& input, const FormulaData& data, Json& bank, WindowChanges& window)
         : in_(input),
+          data_(data),
           bank_(bank),
           window_(window),
-          boxes_(input.boxes),
           肥料形态_(input.肥料形态),
           solid_(is_solid_form(input.肥料形态)),
-          养分含量类型_(catalogue_of_form(input.肥料形态)) {}
+          养分含量类型_(catalogue_of_form(input.肥料形态)) {
+        for (int i = 0; i < kBoxCount; ++i)
+            boxes_[i] = {input.boxes[i].name, input.boxes[i].content};
+    }
 
     FormulaResult run();
 
   private:
     const FormulaInput& in_;
+    const FormulaData& data_;
     Json& bank_;
     WindowChanges& window_;
-    Boxes boxes_;  // what the boxes show, changed as the window is
+    std::array<ShownBox, kBoxCount> boxes_;  // what the boxes show, changed as the window is
     const std::string 肥料形态_;
     const bool solid_;
     const std::string 养分含量类型_;  // the catalogue the formula uses
-    const Json* 肥料养分_dict_ = nullptr;
+    // Content texts read during this formula that the data did not hold.
+    std::deque<std::pair<std::string, ParsedContent>> own_parsed_;
     Coefficients k_{};
     long long 公顷穴数_ = 0;
     double 行距_ = 0.4;  // metres, for the amounts per metre of row
 
-    BoxState& box(Box b) { return boxes_[index(b)]; }
-    const BoxState& box(Box b) const { return boxes_[index(b)]; }
+    ShownBox& box(Box b) { return boxes_[index(b)]; }
+    const ShownBox& box(Box b) const { return boxes_[index(b)]; }
 
     void show(Box b, const std::string& name, const std::string& content) {
         box(b).name = name;
@@ -86,10 +91,12 @@ class Formula {
         window_.boxes[index(b)] = WindowChanges::BoxShow{name, content};
     }
 
+    const ParsedContent& parsed(const std::string& text);
+    const ContentMap& content_map(const std::string& text) { return parsed(text).map; }
     Coefficients read_coefficients() const;
-    const Json& content_map_of_choice(Box b, const std::string& choice) const;
-    void replace_by_first_choice(Box b, bool (*fits)(const Json& map));
-    Contents15 contents(Box b, const std::string& label) const;
+    const ResolvedFertilizer& content_map_of_choice(Box b, const std::string& choice) const;
+    void replace_by_first_choice(Box b, bool (*fits)(const ResolvedFertilizer& map));
+    Contents15 contents(Box b, const std::string& label);
     double required_content(Box b, const std::string& label, const std::string& nutrient,
                             const ContentMap& map, double value) const;
     double amount(double need, double rate, double content, const std::string& label) const;
@@ -98,10 +105,9 @@ class Formula {
     std::optional<double> price_of(const std::string& name, const std::string& content) const;
 };
 
-// The joined names of a content map, and the tests of the replacement scans.
-std::string names_of(const Json& map);
-bool without_P(const Json& map);
-bool without_P_and_Ca(const Json& map);
-bool simple(const Json& map);
+// The tests of the replacement scans on a fertilizer's content map.
+bool without_P(const ResolvedFertilizer& fertilizer);
+bool without_P_and_Ca(const ResolvedFertilizer& fertilizer);
+bool simple(const ResolvedFertilizer& fertilizer);
 
 }  // namespace calc::formula_detail

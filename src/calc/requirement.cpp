@@ -97,18 +97,29 @@ std::string 需肥量(const std::string& 肥料名, const std::string& 肥料有
         公顷穴数 != 0 ? round_half_even(公顷需肥量 / static_cast<double>(公顷穴数) * 1000, 3) : 0;
     const double 公顷 = round_half_even(公顷需肥量, 2);
     const bool solid = is_solid_form(肥料形态);
-    std::string text = 肥料名 + "(" + 肥料有效成分 + ")\n" + shortest_text(公顷) +
-                       (solid ? "㎏/公顷(" : "升/公顷(") + shortest_text(亩) +
-                       (solid ? "㎏/亩, " : "升/亩, ") + shortest_text(米) +
-                       (solid ? "g/m" : "毫升/m");
-    if (穴 != 0) text += ", " + shortest_text(穴) + (solid ? "g/穴" : "毫升/穴");
-    return text + ")";
+    std::string text;
+    text.reserve(肥料名.size() + 肥料有效成分.size() + 120);
+    text += 肥料名;
+    text += '(';
+    text += 肥料有效成分;
+    text += ")\n";
+    append_shortest_text(公顷, text);
+    text += solid ? "㎏/公顷(" : "升/公顷(";
+    append_shortest_text(亩, text);
+    text += solid ? "㎏/亩, " : "升/亩, ";
+    append_shortest_text(米, text);
+    text += solid ? "g/m" : "毫升/m";
+    if (穴 != 0) {
+        text += ", ";
+        append_shortest_text(穴, text);
+        text += solid ? "g/穴" : "毫升/穴";
+    }
+    text += ')';
+    return text;
 }
 
-磷酸脲用量 添加磷酸脲(double pH, const Json& catalogue, const Json& bank) {
-    磷酸脲用量 out;
-    if (pH < 8.0) return out;
-
+降碱剂 resolve_降碱剂(const Json& catalogue, const Json& bank) {
+    降碱剂 agent;
     std::string name = "磷酸脲";
     const Json* entry = member(catalogue, name);
     if (!entry) {
@@ -116,10 +127,10 @@ std::string 需肥量(const std::string& 肥料名, const std::string& 肥料有
         entry = member(catalogue, name);
     }
     if (!entry) {
-        out.problem = 磷酸脲用量::Problem::missing;
-        return out;
+        agent.problem = 磷酸脲用量::Problem::missing;
+        return agent;
     }
-    out.name = name;
+    agent.name = name;
     double P = 0, N = 0;
     if (const Json* map = member(*entry, "养分"); map && map->is_object()) {
         for (const auto& [key, value] : map->items()) {
@@ -127,9 +138,9 @@ std::string 需肥量(const std::string& 肥料名, const std::string& 肥料有
             if (!has_P && !has_N) continue;
             auto content = number_of(&value);
             if (!content) {
-                out.problem = 磷酸脲用量::Problem::not_a_number;
-                out.key = key;
-                return out;
+                agent.problem = 磷酸脲用量::Problem::not_a_number;
+                agent.key = key;
+                return agent;
             }
             if (has_P) P = *content;
             if (has_N) N = *content;
@@ -137,6 +148,19 @@ std::string 需肥量(const std::string& 肥料名, const std::string& 肥料有
     }
     if (P > 1) P /= 100;
     if (N > 1) N /= 100;
+    agent.P = P;
+    agent.N = N;
+    agent.text = 肥料养分_text_get(bank, name);
+    return agent;
+}
+
+磷酸脲用量 添加磷酸脲(double pH, const 降碱剂& agent) {
+    磷酸脲用量 out;
+    if (pH < 8.0) return out;
+    out.problem = agent.problem;
+    out.name = agent.name;
+    out.key = agent.key;
+    if (out.problem != 磷酸脲用量::Problem::none) return out;
 
     const double 亩用量 = 5.0 + (pH - 8.0) * 2.5;
     const double 公顷用量 = round_half_even(亩用量 * 15, 2);
@@ -144,12 +168,17 @@ std::string 需肥量(const std::string& 肥料名, const std::string& 肥料有
         out.problem = 磷酸脲用量::Problem::too_large;
         return out;
     }
-    out.需磷酸脲 = "磷酸脲(" + 肥料养分_text_get(bank, name) + ")\n" + shortest_text(公顷用量) +
-                   "㎏/公顷(" + shortest_text(round_half_even(亩用量, 3)) + "㎏/亩)";
+    out.需磷酸脲 = "磷酸脲(" + agent.text + ")\n" + shortest_text(公顷用量) + "㎏/公顷(" +
+                   shortest_text(round_half_even(亩用量, 3)) + "㎏/亩)";
     out.公顷用量 = 公顷用量;
-    out.P_磷酸脲 = 公顷用量 * P;
-    out.N_磷酸脲 = 公顷用量 * N;
+    out.P_磷酸脲 = 公顷用量 * agent.P;
+    out.N_磷酸脲 = 公顷用量 * agent.N;
     return out;
+}
+
+磷酸脲用量 添加磷酸脲(double pH, const Json& catalogue, const Json& bank) {
+    if (pH < 8.0) return {};
+    return 添加磷酸脲(pH, resolve_降碱剂(catalogue, bank));
 }
 
 }  // namespace calc

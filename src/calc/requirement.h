@@ -78,4 +78,16 @@ struct 磷酸脲用量 {
 // is applied and the catalogue is not needed.
 磷酸脲用量 添加磷酸脲(double pH, const Json& catalogue, const Json& bank);
 
+// The agent of a catalogue as 添加磷酸脲 reads it, all but what depends on
+// the pH: read once for many formulas.
+struct 降碱剂 {
+    磷酸脲用量::Problem problem = 磷酸脲用量::Problem::none;  // missing or not_a_number
+    std::string name;     // the entry found: "磷酸脲" or "磷酸尿"
+    std::string key;      // the content that is not a number
+    double P = 0, N = 0;  // fractions
+    std::string text;     // its content text in "百分比(%)"
+};
+降碱剂 resolve_降碱剂(const Json& catalogue, const Json& bank);
+磷酸脲用量 添加磷酸脲(double pH, const 降碱剂& agent);
+
 }  // namespace calc

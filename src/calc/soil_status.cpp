@@ -52,8 +52,10 @@ const Nutrient kNutrients[] = {
 
 // Of cobalt and silicon only the one the crop's window shows counts: cobalt
 // for peanut and soybean, silicon for every other crop.
-bool in_window(const Nutrient& n, const std::string& crop) {
-    const bool legume = crop == "花生" || crop == "大豆";
+bool is_legume(const std::string& crop) {
+    return crop == "花生" || crop == "大豆";
+}
+bool in_window(const Nutrient& n, bool legume) {
     return std::string_view(n.key) != (legume ? "硅" : "钴");
 }
 
@@ -95,8 +97,9 @@ std::string joined(const char* head, const std::vector<std::string>& names, cons
 
 SoilNotes soil_notes(const SoilValues& soil, const std::string& 作物) {
     SoilNotes notes;
+    const bool legume = is_legume(作物);
     for (const Nutrient& n : kNutrients) {
-        if (!in_window(n, 作物)) continue;
+        if (!in_window(n, legume)) continue;
         const double value = soil.*n.value;
         if (n.kind == Kind::major &&
             std::find(soil.空值.begin(), soil.空值.end(), n.name) != soil.空值.end())
@@ -125,24 +128,39 @@ std::vector<NoteLine> soil_note_lines(const SoilNotes& notes, const std::string&
     return lines;
 }
 
-SoilStatus soil_status(const SoilValues& soil, const std::string& crop, const Json& bank) {
+CriticalValues critical_values(const Json& bank, const std::string& crop) {
+    CriticalValues out;
+    const Json* map = member(bank, "临界养分");
+    const Json* criticals = map ? member(*map, crop) : nullptr;
+    if (criticals == nullptr || !criticals->is_object()) return out;
+    out.present = true;
+    for (const Nutrient& n : kNutrients)
+        out.values.push_back(number_of(member(*criticals, n.critical_key)));
+    return out;
+}
+
+SoilStatus soil_status(const SoilValues& soil, const std::string& crop,
+                       const CriticalValues& criticals) {
     SoilStatus status;
     status.pH = soil.pH;
     status.有机质 = soil.有机质;
-    const Json* map = member(bank, "临界养分");
-    const Json* criticals = map ? member(*map, crop) : nullptr;
-    if (criticals == nullptr || !criticals->is_object()) return status;
-    for (const Nutrient& n : kNutrients) {
-        if (!in_window(n, crop)) continue;
-        const std::string key = n.critical_key;
+    if (!criticals.present) return status;
+    const bool legume = is_legume(crop);
+    for (std::size_t i = 0; i < std::size(kNutrients); ++i) {
+        const Nutrient& n = kNutrients[i];
+        if (!in_window(n, legume)) continue;
         const double value = soil.*n.value;
-        const auto critical = number_of(member(*criticals, key));
+        const std::optional<double>& critical = criticals.values[i];
         if (!(value > 0) || !std::isfinite(value) || !critical || !(*critical > 0) ||
             !std::isfinite(*critical))
             continue;
         status.bars.push_back({n.label, n.unit, value, *critical});
     }
     return status;
+}
+
+SoilStatus soil_status(const SoilValues& soil, const std::string& crop, const Json& bank) {
+    return soil_status(soil, crop, critical_values(bank, crop));
 }
 
 }  // namespace calc

@@ -77,4 +77,15 @@ std::vector<NoteLine> soil_note_lines(const SoilNotes& notes, const std::string&
 // shows counts: cobalt for "花生" and "大豆", silicon for every other crop.
 SoilStatus soil_status(const SoilValues& soil, const std::string& crop, const Json& bank);
 
+// The crop's critical values read once: the number of each nutrient of the
+// chart in window order, none where the data bank has no number.
+struct CriticalValues {
+    bool present = false;  // the data bank has an object of the crop's critical values
+    std::vector<std::optional<double>> values;
+};
+CriticalValues critical_values(const Json& bank, const std::string& crop);
+// soil_status on critical values read once.
+SoilStatus soil_status(const SoilValues& soil, const std::string& crop,
+                       const CriticalValues& criticals);
+
 }  // namespace calc

@@ -71,7 +71,12 @@ std::optional<ThreeMethods> three_methods(const Json& bank, const std::string& c
                                           const std::array<std::optional<double>, 3>& soil,
                                           const std::array<double, 3>& balance) {
     const Json* all = member(bank, kCalibrationKey);
-    const Json* calibration = all ? member(*all, crop) : nullptr;
+    return three_methods(all ? member(*all, crop) : nullptr, soil, balance);
+}
+
+std::optional<ThreeMethods> three_methods(const Json* calibration,
+                                          const std::array<std::optional<double>, 3>& soil,
+                                          const std::array<double, 3>& balance) {
     if (!calibration || !calibration->is_object()) return std::nullopt;
     ThreeMethods out;
     if (const auto n = finite(member(*calibration, "试验数")); n && *n >= 0)

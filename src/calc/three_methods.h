@@ -58,5 +58,10 @@ std::optional<std::size_t> grade_position(const Json& grades, double soil);
 std::optional<ThreeMethods> three_methods(const Json& bank, const std::string& crop,
                                           const std::array<std::optional<double>, 3>& soil,
                                           const std::array<double, 3>& balance);
+// The same from the crop's calibration object (`calibration` as the data bank
+// holds it under "肥料效应" → crop, nullptr when it has none).
+std::optional<ThreeMethods> three_methods(const Json* calibration,
+                                          const std::array<std::optional<double>, 3>& soil,
+                                          const std::array<double, 3>& balance);
 
 }  // namespace calc

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "calc/advice.h"
+#include "calc/formula_data.h"
 #include "calc/formula_json.h"
 #include "calc/json_access.h"
 #include "files/files.h"
@@ -66,6 +67,23 @@ Json bank_without_records(const Json& bank) {
 }
 
 using Writes = std::vector<std::pair<std::filesystem::path, std::string>>;
+
+// A thread's data bank with what its formulas read of it, read once for
+// each crop and form (read again once the automatic choice has completed
+// the catalogue), and its catalogues sorted once for the automatic choice.
+struct ThreadBank {
+    Json bank;
+    std::map<std::pair<std::string, std::string>, calc::FormulaData> formula_data;
+    calc::SortedCatalogues sorted;
+
+    const calc::FormulaData& data_for(const calc::FormulaInput& input) {
+        auto key = std::pair(input.作物, input.肥料形态);
+        auto found = formula_data.find(key);
+        if (found == formula_data.end())
+            found = formula_data.try_emplace(key, bank, input.作物, input.肥料形态).first;
+        return found->second;
+    }
+};
 
 // What one plot gives, made on a worker thread.
 // NOLINTNEXTLINE(bugprone-exception-escape): the JSON value's moves assert their invariant
@@ -132,7 +150,8 @@ class Batch {
   private:
     // One thread: takes plots until the source ends or the batch is cancelled.
     void work() {
-        Json bank = bank_without_records(bank_);
+        ThreadBank thread_bank{bank_without_records(bank_), {}, {}};
+        Json& bank = thread_bank.bank;
         std::map<std::pair<std::string, std::string>, bool> technique_missing;
         for (;;) {
             std::optional<BatchItem> item;
@@ -164,7 +183,7 @@ class Batch {
             }
             Work w;
             try {
-                compute(*item, bank, technique_missing, w);
+                compute(*item, thread_bank, technique_missing, w);
                 make_outputs(index, bank, w);
             } catch (const std::exception& e) {
                 w = Work{};
@@ -187,9 +206,10 @@ class Batch {
         }
     }
 
-    void compute(const BatchItem& item, Json& bank,
+    void compute(const BatchItem& item, ThreadBank& thread_bank,
                  std::map<std::pair<std::string, std::string>, bool>& technique_missing,
                  Work& w) const {
+        Json& bank = thread_bank.bank;
         if (!item.unusable.empty()) {
             w.unusable = item.unusable;
             return;
@@ -239,13 +259,15 @@ class Batch {
             w.county = place[2];
             w.township = place[3];
         }
-        auto read = calc::formula_input_from_json(*input, bank);
+        bool completed = false;
+        auto read = calc::formula_input_from_json(*input, bank, &completed, &thread_bank.sorted);
+        if (completed) thread_bank.formula_data.clear();
         if (auto* error = std::get_if<std::string>(&read)) {
             w.unusable = std::move(*error);
             return;
         }
         w.input = std::move(std::get<calc::FormulaInput>(read));
-        w.outcome = calc::施肥配方(*w.input, bank);
+        w.outcome = calc::施肥配方(*w.input, thread_bank.data_for(*w.input), bank);
         if (!w.outcome->stopped()) {
             auto& result = std::get<calc::FormulaResult>(w.outcome->outcome);
             if (item.历次化验)

@@ -124,6 +124,71 @@ TEST(Batch, LinesComeInInputOrderAsEachFormulaAloneGivesThem) {
     }
 }
 
+// A thread reads what the formulas need of its data bank once; when the
+// automatic choice of a later plot completes the catalogue (an entry without
+// contents gets an empty "养分"), that plot's formula sees the completed
+// catalogue, as it would alone.
+TEST(Batch, APlotAfterTheCatalogueWasCompletedSeesItCompleted) {
+    Json bank = testing_support::seed_bank();
+    bank["肥料养分"]["百分比(%)"]["生石灰"].erase("养分");
+    const Json box = {{"钙肥", {{"name", "生石灰"}, {"content", "Ca:70"}}}};
+    const std::vector<std::string> input = {
+        // Reads "克/升": the solid catalogue the formula uses stays as it is.
+        line({{"record", 0}, {"养分含量", "克/升"}, {"boxes", box}}),
+        line({{"record", 0}, {"养分含量", "百分比(%)"}, {"boxes", box}}),
+    };
+    const BatchRun batch = run(bank, input, {});
+    ASSERT_EQ(batch.lines.size(), 2u);
+    for (std::size_t i = 0; i < input.size(); ++i) {
+        Json own_bank = bank;
+        auto read = calc::formula_input_from_json(Json::parse(input[i]), own_bank);
+        ASSERT_TRUE(std::holds_alternative<calc::FormulaInput>(read));
+        EXPECT_EQ(parsed(batch.lines[i]), calc::outcome_to_json(calc::施肥配方(
+                                              std::get<calc::FormulaInput>(read), own_bank)));
+    }
+    EXPECT_TRUE(parsed(batch.lines[0]).contains("stop"));
+    EXPECT_TRUE(parsed(batch.lines[1]).contains("result"));
+}
+
+// What a thread reads once (the catalogues sorted for the automatic choice,
+// the formula's data) gives, plot after plot on catalogues the automatic
+// choice completes, what reading the thread's data bank afresh for each plot
+// gives.
+TEST(Batch, WhatAThreadReadsOnceIsWhatItsDataBankSays) {
+    Json bank = testing_support::seed_bank();
+    Json& percent = bank["肥料养分"]["百分比(%)"];
+    percent["生石灰"].erase("养分");
+    percent["硫酸镁"].erase("养分");
+    percent["尿素"].erase("酸碱性");
+    bank["肥料养分"]["克/升"]["液体钙肥"].erase("养分");
+    std::vector<std::string> input;
+    const Json lime = {{"钙肥", {{"name", "生石灰"}, {"content", "Ca:70"}}}};
+    for (const char* type : {"克/升", "", "百分比(%)"})
+        for (const char* form : {"固态肥", "液态肥"})
+            for (int record : {0, 5, 8})
+                for (bool own_box : {false, true}) {
+                    Json in = {{"record", record}, {"肥料形态", form}};
+                    if (*type) in["养分含量"] = type;
+                    if (own_box) in["boxes"] = lime;
+                    input.push_back(line(in));
+                }
+    const BatchRun batch = run(bank, input, {});
+    ASSERT_EQ(batch.lines.size(), input.size());
+    Json thread_bank = bank;
+    std::size_t results = 0;
+    for (std::size_t i = 0; i < input.size(); ++i) {
+        SCOPED_TRACE(input[i]);
+        auto read = calc::formula_input_from_json(Json::parse(input[i]), thread_bank);
+        ASSERT_TRUE(std::holds_alternative<calc::FormulaInput>(read));
+        const Json expected =
+            calc::outcome_to_json(calc::施肥配方(std::get<calc::FormulaInput>(read), thread_bank));
+        EXPECT_EQ(parsed(batch.lines[i]), expected);
+        results += expected.contains("result");
+    }
+    EXPECT_GT(results, 0u);
+    EXPECT_LT(results, input.size());
+}
+
 std::string body_of(const fs::path& file) {
     auto bytes = files::read_file(file);
     if (!bytes) return "<missing>";
