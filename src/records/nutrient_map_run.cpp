@@ -138,6 +138,7 @@ NutrientMapRun nutrient_map_run(const calc::Json& bank, const MapRecords& plots,
     const std::optional<geo::Extent> extent = geo::map_extent(request.extent, outline, run.points);
     try {
         run.grid = geo::make_grid(*extent, request.cell);
+        if (request.rows) request.rows->store(run.grid.rows);
     } catch (const std::invalid_argument& e) {
         return failed(std::move(run), MapFailure::grid, e.what());
     }

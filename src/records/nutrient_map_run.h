@@ -6,6 +6,7 @@
 // the map command, the soil summary report and the map window.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -43,6 +44,8 @@ struct MapRequest {
     const calc::GradeScale* scale = nullptr;  // the nutrient's grades, or none
     int jobs = 1;
     geo::PredictControl control;  // the grid's rows as they are done; cancel
+    // Set to the grid's rows once the grid is made (for a progress bar).
+    std::atomic<std::size_t>* rows = nullptr;
 };
 
 enum class MapFailure {

@@ -43,6 +43,7 @@ NutrientMapJob::NutrientMapJob(const calc::Json& bank, const records::MapRecords
     if (request_.scale) scale_ = *request_.scale;
     request_.scale = scale_ ? &*scale_ : nullptr;
     request_.control = {&done_, &cancel_};
+    request_.rows = &rows_;
     thread_ = std::thread([this] { work(); });
 }
 
@@ -53,7 +54,6 @@ NutrientMapJob::~NutrientMapJob() {
 
 void NutrientMapJob::work() {
     try {
-        rows_.store(expected_rows(bank_, plots_, request_));
         run_ = records::nutrient_map_run(bank_, plots_, request_);
     } catch (const std::exception& e) {  // memory, mostly: told, never a crash
         run_ = {};
@@ -66,33 +66,6 @@ void NutrientMapJob::work() {
 records::NutrientMapRun NutrientMapJob::take() {
     if (thread_.joinable()) thread_.join();
     return std::move(run_);
-}
-
-std::size_t expected_rows(const calc::Json& bank, const records::MapRecords& plots,
-                          const records::MapRequest& request) {
-    const records::MapSamples found = records::map_samples(bank, plots, request.nutrient);
-    const std::optional<int> meridian = geo::map_meridian(found.points);
-    if (!meridian) return 0;
-    try {
-        const geo::MapProjection projection(*meridian);
-        std::vector<geo::Sample> projected;
-        for (std::size_t i = 0; i < found.points.size(); ++i) {
-            const geo::Planar p = projection.forward(found.points[i]);
-            if (std::isfinite(p.x) && std::isfinite(p.y))
-                projected.push_back({p.x, p.y, found.values[i]});
-        }
-        std::vector<geo::Planar> points;
-        for (const geo::Sample& s : geo::merge_samples(projected)) points.push_back({s.x, s.y});
-        std::vector<geo::Planar> outline;
-        if (request.boundary) {
-            const geo::MapBoundary boundary = geo::read_map_boundary(*request.boundary, projection);
-            outline = geo::boundary_points(boundary.townships);
-        }
-        const std::optional<geo::Extent> extent = geo::map_extent(request.extent, outline, points);
-        return extent ? geo::make_grid(*extent, request.cell).rows : 0;
-    } catch (const std::exception&) {
-        return 0;  // the run says why
-    }
 }
 
 PlacedCells place_cells(const geo::Grid& grid, std::span<const std::int32_t> grades,

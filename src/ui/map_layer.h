@@ -55,11 +55,6 @@ class NutrientMapJob {
     std::thread thread_;
 };
 
-// The rows of the grid a request's map will have (as nutrient_map_run makes
-// it); 0 when it cannot be made.
-std::size_t expected_rows(const calc::Json& bank, const records::MapRecords& plots,
-                          const records::MapRequest& request);
-
 // A map's cells in the canvas' plane: a raster of grades (geo::kNoGrade for
 // none) with its north-west corner and square cells in that plane's metres.
 struct PlacedCells {
