@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -81,7 +82,10 @@ void expect_complete_package(const std::string& bytes) {
         std::string source_folder = folder_of(name.substr(0, name.find("_rels/")));
         auto rels = docx_reader::xml(package, name);
         for (auto r : rels->child("Relationships").children("Relationship")) {
-            std::string target = source_folder + attr(r, "Target");
+            // A chart reaches its workbook by "../embeddings/…".
+            std::string target = std::filesystem::path(source_folder + attr(r, "Target"))
+                                     .lexically_normal()
+                                     .generic_string();
             EXPECT_TRUE(package.has(target)) << name << " -> " << target;
             targets[name][attr(r, "Id")] = attr(r, "Type");
         }
