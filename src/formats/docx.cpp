@@ -573,8 +573,8 @@ std::string package(const Document& document) {
     for (int n = 1; n <= chart_count; ++n) {
         const Chart& chart = *charts[static_cast<size_t>(n - 1)];
         parts.push_back({"word/" + chart_part(n), chart_xml(chart)});
-        parts.push_back({"word/" + chart_relationships_part(n), chart_relationships(n)});
-        // A workbook is an archive, deflated already.
+        parts.push_back({"word/" + chart_relationships_part(n), chart_relationships(n), recurring});
+        // A workbook is an archive of its own, stored as it is.
         parts.push_back({"word/" + workbook_part(n), chart_workbook(chart), Packing::store});
     }
     return zip_parts(parts);

@@ -1,6 +1,7 @@
 // The workbook embedded beside a chart of a .docx document: the cells its
 // references name, so that a word processor opens the chart's data to edit
-// it. A package of its own, made in memory with the document's archive.
+// it. A package of its own, made in memory with the document's archive;
+// stored in the document as it is, being an archive already.
 #include <cmath>
 
 #include "calc/numbers.h"
@@ -59,29 +60,32 @@ std::string styles() {
            "<cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/></cellStyles></styleSheet>";
 }
 
-// The sheet and its shared strings, filled a cell at a time.
+// The sheet and its shared strings, filled a cell at a time, row by row.
+// The sheet holds only numbers and references: its text is made as it
+// stands; the texts go through the XML writer.
 class Sheet {
   public:
-    Sheet() {
-        auto sheet = sheet_.append_child("worksheet");
-        sheet.append_attribute("xmlns") = kMain;
-        dimension_ = sheet.append_child("dimension");
-        data_ = sheet.append_child("sheetData");
+    // `columns` (at least 1) and `rows` the used area.
+    Sheet(std::size_t columns, std::size_t rows) {
+        const std::string last = chart_column(columns - 1) + std::to_string(rows);
+        sheet_ = std::string(kDeclaration) + "<worksheet xmlns=\"" + kMain +
+                 "\"><dimension ref=\"" + (last == "A1" ? last : "A1:" + last) + "\"/><sheetData>";
+        sheet_.reserve(sheet_.size() + 64 + rows * (16 + columns * 28));
         strings_node_ = strings_.append_child("sst");
         strings_node_.append_attribute("xmlns") = kMain;
     }
 
     void row(std::size_t r) {
-        row_ = data_.append_child("row");
-        row_.append_attribute("r") = static_cast<unsigned long long>(r);
+        if (row_number_ > 0) sheet_ += "</row>";
         row_number_ = r;
+        sheet_ += "<row r=\"" + std::to_string(r) + "\">";
     }
 
     // The text as the chart caches it.
     void text(std::size_t column, const std::string& text) {
-        auto c = cell(column);
-        c.append_attribute("t") = "s";
-        c.append_child("v").text().set(static_cast<unsigned long long>(count_));
+        cell(column, " t=\"s\"");
+        sheet_ += std::to_string(count_);
+        sheet_ += "</v></c>";
         auto t = strings_node_.append_child("si").append_child("t");
         t.append_attribute("xml:space") = "preserve";
         t.text().set(xml_safe(text).c_str());
@@ -89,41 +93,53 @@ class Sheet {
     }
 
     void number(std::size_t column, double value) {
-        cell(column).append_child("v").text().set(calc::shortest_text(value).c_str());
+        cell(column, "");
+        calc::append_shortest_text(value, sheet_);
+        sheet_ += "</v></c>";
     }
 
-    // The package; `columns` (at least 1) and `rows` the used area.
-    std::string package(std::size_t columns, std::size_t rows) {
-        const std::string last = chart_column(columns - 1) + std::to_string(rows);
-        dimension_.append_attribute("ref") = (last == "A1" ? last : "A1:" + last).c_str();
+    std::string package() {
+        if (row_number_ > 0) sheet_ += "</row>";
+        sheet_ += "</sheetData></worksheet>";
         strings_node_.append_attribute("count") = static_cast<unsigned long long>(count_);
         strings_node_.append_attribute("uniqueCount") = static_cast<unsigned long long>(count_);
         constexpr Packing recurring = Packing::deflate_recurring;
+        static const std::string types = content_types();
+        static const std::string package_rels =
+            relationships(relationship("rId1", "officeDocument", "xl/workbook.xml"));
+        static const std::string book = workbook();
+        static const std::string book_rels =
+            relationships(relationship("rId1", "worksheet", "worksheets/sheet1.xml") +
+                          relationship("rId2", "sharedStrings", "sharedStrings.xml") +
+                          relationship("rId3", "styles", "styles.xml"));
+        static const std::string style = styles();
         return zip_parts({
-            {"[Content_Types].xml", content_types(), recurring},
-            {"_rels/.rels",
-             relationships(relationship("rId1", "officeDocument", "xl/workbook.xml")), recurring},
-            {"xl/workbook.xml", workbook(), recurring},
-            {"xl/_rels/workbook.xml.rels",
-             relationships(relationship("rId1", "worksheet", "worksheets/sheet1.xml") +
-                           relationship("rId2", "sharedStrings", "sharedStrings.xml") +
-                           relationship("rId3", "styles", "styles.xml")),
-             recurring},
-            {"xl/worksheets/sheet1.xml", xml_bytes(sheet_)},
-            {"xl/sharedStrings.xml", xml_bytes(strings_)},
-            {"xl/styles.xml", styles(), recurring},
+            {"[Content_Types].xml", types, recurring},
+            {"_rels/.rels", package_rels, recurring},
+            {"xl/workbook.xml", book, recurring},
+            {"xl/_rels/workbook.xml.rels", book_rels, recurring},
+            // Different in every chart and small: deflating it would cost
+            // more time than its bytes are worth.
+            {"xl/worksheets/sheet1.xml", std::move(sheet_), Packing::store},
+            // The same names and categories recur from one plot to the next.
+            {"xl/sharedStrings.xml", xml_bytes(strings_), recurring},
+            {"xl/styles.xml", style, recurring},
         });
     }
 
   private:
-    pugi::xml_node cell(std::size_t column) {
-        auto c = row_.append_child("c");
-        c.append_attribute("r") = (chart_column(column) + std::to_string(row_number_)).c_str();
-        return c;
+    void cell(std::size_t column, const char* type) {
+        sheet_ += "<c r=\"";
+        sheet_ += chart_column(column);
+        sheet_ += std::to_string(row_number_);
+        sheet_ += '"';
+        sheet_ += type;
+        sheet_ += "><v>";
     }
 
-    pugi::xml_document sheet_, strings_;
-    pugi::xml_node dimension_, data_, row_, strings_node_;
+    std::string sheet_;
+    pugi::xml_document strings_;
+    pugi::xml_node strings_node_;
     std::size_t row_number_ = 0;
     std::size_t count_ = 0;
 };
@@ -134,10 +150,10 @@ std::string chart_workbook(const Chart& chart) {
     std::vector<const ChartSeries*> series;
     for (const ChartSeries& s : chart.bars) series.push_back(&s);
     for (const ChartSeries& s : chart.lines) series.push_back(&s);
-    Sheet sheet;
+    const std::size_t rows = chart.categories.size();
+    Sheet sheet(series.size() + 1, rows + 1);
     sheet.row(1);
     for (std::size_t n = 0; n < series.size(); ++n) sheet.text(n + 1, series[n]->name);
-    const std::size_t rows = chart.categories.size();
     for (std::size_t i = 0; i < rows; ++i) {
         sheet.row(i + 2);
         sheet.text(0, chart.categories[i]);
@@ -148,7 +164,7 @@ std::string chart_workbook(const Chart& chart) {
                 sheet.number(n + 1, *values[i]);
         }
     }
-    return sheet.package(series.size() + 1, rows + 1);
+    return sheet.package();
 }
 
 }  // namespace formats::docx::parts
