@@ -139,13 +139,6 @@ struct StringWriter final : pugi::xml_writer {
     }
 };
 
-std::string xml_bytes(const pugi::xml_document& doc) {
-    StringWriter writer;
-    writer.out = kDeclaration;
-    doc.save(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
-    return std::move(writer.out);
-}
-
 void set_val(pugi::xml_node node, const char* value) {
     node.append_attribute("w:val") = value;
 }
@@ -500,6 +493,13 @@ int twips(double cm) {
     return static_cast<int>(std::lround(cm * 1440.0 / 2.54));
 }
 
+std::string parts::xml_bytes(const pugi::xml_document& doc) {
+    StringWriter writer;
+    writer.out = kDeclaration;
+    doc.save(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+    return std::move(writer.out);
+}
+
 std::string xml_safe(std::string_view text) {
     std::string out;
     out.reserve(text.size());
@@ -550,7 +550,7 @@ std::string package(const Document& document) {
     const int chart_count = static_cast<int>(charts.size());
     constexpr Packing recurring = Packing::deflate_recurring;
     std::vector<Part> parts;
-    parts.reserve(11 + pictures.size() + charts.size());
+    parts.reserve(11 + pictures.size() + 3 * charts.size());
     parts.push_back({"[Content_Types].xml",
                      content_types_part(header, footer, count > 0, chart_count), recurring});
     parts.push_back({"_rels/.rels", package_relationships_part(), recurring});
@@ -570,8 +570,13 @@ std::string package(const Document& document) {
     for (int n = 1; n <= count; ++n)
         parts.push_back(
             {"word/" + picture_part(n), pictures[static_cast<size_t>(n - 1)]->png, Packing::store});
-    for (int n = 1; n <= chart_count; ++n)
-        parts.push_back({"word/" + chart_part(n), chart_xml(*charts[static_cast<size_t>(n - 1)])});
+    for (int n = 1; n <= chart_count; ++n) {
+        const Chart& chart = *charts[static_cast<size_t>(n - 1)];
+        parts.push_back({"word/" + chart_part(n), chart_xml(chart)});
+        parts.push_back({"word/" + chart_relationships_part(n), chart_relationships(n), recurring});
+        // A workbook is an archive of its own, stored as it is.
+        parts.push_back({"word/" + workbook_part(n), chart_workbook(chart), Packing::store});
+    }
     return zip_parts(parts);
 }
 

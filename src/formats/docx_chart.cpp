@@ -36,16 +36,8 @@ std::string number(double value) {
     return calc::shortest_text(value);
 }
 
-// The sheet's column of the n-th series (0: the categories): A, B, … Z, AA …
-std::string column(std::size_t n) {
-    std::string name;
-    for (++n; n > 0; n = (n - 1) / 26)
-        name.insert(name.begin(), static_cast<char>('A' + (n - 1) % 26));
-    return name;
-}
-
 std::string range(std::size_t col, std::size_t first_row, std::size_t last_row) {
-    const std::string c = "$" + column(col) + "$";
+    const std::string c = "$" + chart_column(col) + "$";
     std::string text = "Sheet1!" + c + std::to_string(first_row);
     if (last_row != first_row) text += ":" + c + std::to_string(last_row);
     return text;
@@ -270,12 +262,35 @@ void value_axis(pugi::xml_node plot, const Chart& chart) {
 
 }  // namespace
 
+std::string chart_column(std::size_t n) {
+    std::string name;
+    for (++n; n > 0; n = (n - 1) / 26)
+        name.insert(name.begin(), static_cast<char>('A' + (n - 1) % 26));
+    return name;
+}
+
 std::string chart_id(int n) {
     return "rIdChart" + std::to_string(n);
 }
 
 std::string chart_part(int n) {
     return "charts/chart" + std::to_string(n) + ".xml";
+}
+
+std::string chart_relationships_part(int n) {
+    return "charts/_rels/chart" + std::to_string(n) + ".xml.rels";
+}
+
+std::string workbook_part(int n) {
+    return "embeddings/Microsoft_Excel_Worksheet" + std::to_string(n) + ".xlsx";
+}
+
+std::string chart_relationships(int n) {
+    return std::string(kDeclaration) +
+           "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+           "<Relationship Id=\"" +
+           kWorkbookId + "\" Type=\"" + kRelTypes + "package\" Target=\"../" + workbook_part(n) +
+           "\"/></Relationships>";
 }
 
 std::string chart_xml(const Chart& chart) {
@@ -305,15 +320,12 @@ std::string chart_xml(const Chart& chart) {
     solid_fill(frame, "FFFFFF");
     frame.append_child("a:ln").append_child("a:noFill");
     text_properties(space, "c:txPr", chart, "000000");
-
-    struct Writer final : pugi::xml_writer {
-        std::string out = kDeclaration;
-        void write(const void* data, size_t size) override {
-            out.append(static_cast<const char*>(data), size);
-        }
-    } writer;
-    doc.save(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
-    return std::move(writer.out);
+    // The workbook that holds the values, for the word processor to edit;
+    // the cached values stand as they are until then.
+    auto data = space.append_child("c:externalData");
+    data.append_attribute("r:id") = kWorkbookId;
+    child_num(data, "c:autoUpdate", 0);
+    return xml_bytes(doc);
 }
 
 void append_chart_drawing(pugi::xml_node paragraph, const Chart& chart, int n, int drawing_id) {

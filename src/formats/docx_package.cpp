@@ -34,6 +34,9 @@ std::string content_types_part(bool header, bool footer, bool pictures, int char
         "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
         "<Default Extension=\"xml\" ContentType=\"application/xml\"/>" +
         (pictures ? "<Default Extension=\"png\" ContentType=\"image/png\"/>" : "") +
+        (charts > 0 ? "<Default Extension=\"xlsx\" ContentType=\"application/"
+                      "vnd.openxmlformats-officedocument.spreadsheetml.sheet\"/>"
+                    : "") +
         override_part("/word/document.xml", (wml + "document.main+xml").c_str()) +
         override_part("/word/styles.xml", (wml + "styles+xml").c_str()) +
         override_part("/word/settings.xml", (wml + "settings+xml").c_str()) +

@@ -4,6 +4,7 @@
 // archive. Not for use outside the writer.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <pugixml.hpp>
 #include <string>
@@ -29,6 +30,9 @@ inline constexpr const char* kFooterId = "rId5";
 // The value of w:jc for an alignment; none for Align::unset.
 const char* align_value(Align align);
 
+// An XML document's bytes, with kDeclaration and no indentation.
+std::string xml_bytes(const pugi::xml_document& doc);
+
 // The relationship id and the part name (below word/) of the n-th picture,
 // counted from 1 in the order of the body.
 std::string picture_id(int n);
@@ -40,7 +44,8 @@ std::string chart_id(int n);
 std::string chart_part(int n);
 
 // "[Content_Types].xml": PNG pictures get their content type when the
-// package holds any, and each of the `charts` chart parts its own.
+// package holds any, and each of the `charts` chart parts its own (their
+// workbooks one for all).
 std::string content_types_part(bool header, bool footer, bool pictures, int charts = 0);
 std::string package_relationships_part();
 // "word/_rels/document.xml.rels", with one relationship per picture and
@@ -51,8 +56,25 @@ std::string app_part();
 // Appends to the paragraph a run showing the n-th picture inline.
 void append_drawing(pugi::xml_node paragraph, const Picture& picture, int n);
 
-// The chart part (c:chartSpace) of a chart, its values cached in it.
+// The part names (below word/) of the n-th chart's relationships and of the
+// workbook embedded for it, and those relationships: the chart's one
+// relationship, kWorkbookId, reaches the workbook.
+// The column of a chart's sheet that holds its n-th series (0: the
+// categories): A, B, … Z, AA …
+std::string chart_column(std::size_t n);
+std::string chart_relationships_part(int n);
+std::string workbook_part(int n);
+std::string chart_relationships(int n);
+inline constexpr const char* kWorkbookId = "rId1";
+
+// The chart part (c:chartSpace) of a chart, its values cached in it and
+// its data in the workbook of kWorkbookId.
 std::string chart_xml(const Chart& chart);
+// That workbook (".xlsx"): one sheet, "Sheet1", whose cells the chart's
+// references name, holding the values it caches: the categories in column
+// A from row 2, each series (the bars', then the lines') in a column of its
+// own from B, its name in row 1 and its values below.
+std::string chart_workbook(const Chart& chart);
 // Appends to the paragraph a run showing the n-th chart inline; its
 // drawing's id is `drawing_id`, which no other drawing of the document has.
 void append_chart_drawing(pugi::xml_node paragraph, const Chart& chart, int n, int drawing_id);

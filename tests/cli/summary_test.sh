@@ -33,6 +33,10 @@ assert p["below_critical"] == 1
 assert d["all"]["nutrients"]["交换性钙"]["grades"] == []
 PY
 for f in r.docx r.xlsx; do [[ $(head -c 2 "$work/$f") == PK ]] || fail "$f not written"; done
+# The grade charts' data, each in the workbook embedded beside its chart.
+/usr/bin/python3 "$2/tests/support/chart_workbooks.py" "$work/r.docx" >"$work/charts" 2>&1 ||
+  fail "the charts' workbooks: $(cat "$work/charts")"
+grep -qx "charts [1-9][0-9]*" "$work/charts" || fail "no charts: $(cat "$work/charts")"
 
 # A laboratory's table of five values and no province or city, filtered to
 # a township: the report is named after it, the values not given are missing.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -15,14 +16,18 @@
 #include "files/files.h"
 #include "formats/deflate.h"
 #include "formats/markup.h"
+#include "formats/table.h"
 #include "report/report.h"
 #include "support/docx_reader.h"
 #include "support/temp_dir.h"
 
 namespace {
 
+namespace fs = std::filesystem;
+using calc::Json;
 using docx_reader::attr;
 using testing_support::source_dir;
+using testing_support::TempDir;
 
 formats::docx::Document small_document() {
     formats::docx::Document doc;
@@ -82,7 +87,10 @@ void expect_complete_package(const std::string& bytes) {
         std::string source_folder = folder_of(name.substr(0, name.find("_rels/")));
         auto rels = docx_reader::xml(package, name);
         for (auto r : rels->child("Relationships").children("Relationship")) {
-            std::string target = source_folder + attr(r, "Target");
+            // A chart reaches its workbook by "../embeddings/…".
+            std::string target = std::filesystem::path(source_folder + attr(r, "Target"))
+                                     .lexically_normal()
+                                     .generic_string();
             EXPECT_TRUE(package.has(target)) << name << " -> " << target;
             targets[name][attr(r, "Id")] = attr(r, "Type");
         }
@@ -263,6 +271,54 @@ TEST(DocxPackage, ChartsArePartsOfTheirOwnBesidePictures) {
         return false;
     };
     EXPECT_THROW(formats::docx::package(pieces), std::runtime_error);
+}
+
+// Each chart's data in the workbook embedded beside it, read back with our
+// own reader: the series' names in row 1, the categories in column A and
+// each series' values below its name, a blank value a blank cell, texts as
+// the chart caches them; the chart reaches it by a package relationship and
+// leaves its cached values as they are on opening.
+TEST(DocxPackage, EachChartCarriesAWorkbookOfItsValues) {
+    formats::docx::Document doc = small_document();
+    formats::docx::Chart upright;
+    upright.categories = {"a\nkg", "b"};
+    upright.bars = {{"bars", {1.5, std::nullopt}, "D33A2C", {}},
+                    {"more", {0.1, 1e21}, "1A7837", {}}};
+    upright.lines = {{"line", {1.0, 1.0}, "000000", {}}};
+    formats::docx::Chart across;
+    across.categories = {"<甲&乙>\x01"};
+    across.bars = {{"一级", {3.0}, "1A7837", {}}};
+    across.horizontal = true;
+    doc.body = {upright, across};
+    auto package = docx_reader::open(formats::docx::package(doc));
+    ASSERT_TRUE(package.ok);
+
+    const std::vector<Json> wanted = {
+        Json::parse(R"([[null,"bars","more","line"],["a\nkg",1.5,0.1,1.0],)"
+                    R"(["b",null,1e21,1.0]])"),
+        Json::parse(R"([[null,"一级"],["<甲&乙>",3.0]])"),
+    };
+    TempDir dir;
+    for (int n = 1; n <= 2; ++n) {
+        SCOPED_TRACE(n);
+        const std::string chart = "word/charts/chart" + std::to_string(n) + ".xml";
+        auto space = docx_reader::xml(package, chart);
+        auto data = space->child("c:chartSpace").last_child();
+        EXPECT_STREQ(data.name(), "c:externalData");
+        EXPECT_EQ(attr(data.child("c:autoUpdate"), "val"), "0");
+        auto rels =
+            docx_reader::xml(package, "word/charts/_rels/chart" + std::to_string(n) + ".xml.rels");
+        auto rel = rels->child("Relationships")
+                       .find_child_by_attribute("Relationship", "Id", attr(data, "r:id").c_str());
+        EXPECT_EQ(attr(rel, "Type"),
+                  "http://schemas.openxmlformats.org/officeDocument/2006/relationships/package");
+        const std::string book =
+            "embeddings/Microsoft_Excel_Worksheet" + std::to_string(n) + ".xlsx";
+        EXPECT_EQ(attr(rel, "Target"), "../" + book);
+        const fs::path file = dir / ("book" + std::to_string(n) + ".xlsx");
+        files::write_file_atomic(file, package.parts.at("word/" + book));
+        EXPECT_EQ(Json(formats::read_xlsx(file.string(), {})), wanted[static_cast<size_t>(n - 1)]);
+    }
 }
 
 // The archive: one document always gives the same bytes, whatever was

@@ -165,4 +165,24 @@ open(sys.argv[2], 'w', encoding='utf-8').write('%d|%.1f|%s|%s|%r\n' % (
               "['土壤养分状况\\n']\n");
 }
 
+// The chart's data, in the workbook embedded beside it: openpyxl opens it,
+// and each of the chart's references names the cells holding what the chart
+// caches (tests/support/chart_workbooks.py).
+TEST(ReportReaders, OpenpyxlReadsTheChartsWorkbook) {
+    if (!fs::exists(kPython) ||
+        std::system((std::string(kPython) + " -c 'import openpyxl' >/dev/null 2>&1").c_str()) != 0)
+        GTEST_SKIP() << "openpyxl is not installed: apt-get install python3-openpyxl";
+
+    TempDir dir;
+    fs::path file = dir / "report.docx";
+    report::ReportInput in = with_chart(sample());
+    ASSERT_EQ(report::write_report(file, in, kStamp), "");
+    const fs::path script = testing_support::source_dir() / "tests/support/chart_workbooks.py";
+    const std::string command = std::string(kPython) + " " + shell_quoted(script.string()) + " " +
+                                shell_quoted(file.string()) + " >" +
+                                shell_quoted((dir / "out.txt").string()) + " 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << testing_support::read_text(dir / "out.txt");
+    EXPECT_EQ(testing_support::read_text(dir / "out.txt"), "charts 1\n");
+}
+
 }  // namespace
