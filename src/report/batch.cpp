@@ -14,6 +14,7 @@
 #include "calc/json_access.h"
 #include "files/files.h"
 #include "formats/xlsx_writer.h"
+#include "report/batch_line.h"
 #include "report/cards_book.h"
 #include "report/report.h"
 #include "report/summary.h"
@@ -134,6 +135,7 @@ class Batch {
     void work() {
         Json bank = bank_without_records(bank_);
         std::map<std::pair<std::string, std::string>, bool> technique_missing;
+        std::string scratch;  // this thread's result line
         for (;;) {
             std::optional<BatchItem> item;
             std::size_t index = 0;
@@ -165,12 +167,12 @@ class Batch {
             Work w;
             try {
                 compute(*item, bank, technique_missing, w);
-                make_outputs(index, bank, w);
+                make_outputs(index, bank, w, scratch);
             } catch (const std::exception& e) {
                 w = Work{};
                 w.unusable = files::exception_text(e);
                 try {
-                    make_outputs(index, bank, w);
+                    make_outputs(index, bank, w, scratch);
                 } catch (const std::exception&) {
                     w.line = R"({"error":"out of memory"})";
                 }
@@ -268,17 +270,14 @@ class Batch {
     }
 
     // The result line, the summary row and the documents' bytes.
-    void make_outputs(std::size_t index, const Json& bank, Work& w) const {
+    void make_outputs(std::size_t index, const Json& bank, Work& w, std::string& scratch) const {
         if (options_.on_line) {
-            Json out = Json::object();
-            if (!w.id.is_null()) out["id"] = w.id;
-            if (w.outcome) {
-                Json outcome = calc::outcome_to_json(*w.outcome);
-                for (auto& [key, value] : outcome.items()) out[key] = std::move(value);
-            } else {
-                out["error"] = w.unusable;
-            }
-            w.line = out.dump(-1, ' ', false, Json::error_handler_t::replace);
+            // Written into the thread's buffer, which keeps its room from
+            // plot to plot, then copied once at its size.
+            scratch.clear();
+            append_batch_line(w.id.is_null() ? nullptr : &w.id, w.outcome ? &*w.outcome : nullptr,
+                              w.unusable, scratch);
+            w.line = scratch;
         }
         if (rows_wanted_) {
             SummaryPlot plot;
