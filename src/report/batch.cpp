@@ -71,6 +71,8 @@ using Writes = std::vector<std::pair<std::filesystem::path, std::string>>;
 // What one plot gives, made on a worker thread.
 // NOLINTNEXTLINE(bugprone-exception-escape): the JSON value's moves assert their invariant
 struct Work {
+    enum class Kind { unusable, stopped, completed };
+    Kind kind = Kind::unusable;
     Json id;
     Json object;  // the input object as read, for on_outcome
     std::optional<calc::FormulaInput> input;
@@ -141,11 +143,12 @@ class Batch {
             std::size_t index = 0;
             {
                 std::lock_guard lock(source_mutex_);
-                {
-                    // A plot far ahead of the first unfinished one waits, so
-                    // that the plots held for their turn stay few.
+                // A plot far ahead of the first unfinished one waits, so that
+                // the plots held for their turn stay few; the lock of the
+                // commits is taken only then.
+                if (taken_ >= next_.load() + window_) {
                     std::unique_lock wait(commit_mutex_);
-                    room_.wait(wait, [&] { return taken_ < next_ + window_; });
+                    room_.wait(wait, [&] { return taken_ < next_.load() + window_; });
                 }
                 if (control_ && control_->cancel) {
                     cancelled_ = true;
@@ -175,6 +178,18 @@ class Batch {
                     make_outputs(index, bank, w, scratch);
                 } catch (const std::exception&) {
                     w.line = R"({"error":"out of memory"})";
+                }
+            }
+            w.kind = !w.outcome             ? Work::Kind::unusable
+                     : w.outcome->stopped() ? Work::Kind::stopped
+                                            : Work::Kind::completed;
+            // What the plot's turn will not need is freed here, on this
+            // thread, rather than while the others wait for their turn.
+            if (!options_.on_outcome) {
+                w.object = Json();
+                if (!rows_wanted_) {
+                    w.outcome.reset();
+                    w.input.reset();
                 }
             }
             Writes writes;
@@ -306,15 +321,23 @@ class Batch {
 
     // Keeps the plot until its turn; the plots whose turn has come are then
     // committed in input order, their files left in `writes` to be written.
+    // The plots committed are destroyed after the lock is let go.
     void commit(std::size_t index, Work&& w, Writes& writes) {
+        std::vector<Work> committed;
         {
-            std::lock_guard lock(commit_mutex_);
-            pending_.emplace(index, std::move(w));
-            for (auto it = pending_.find(next_); it != pending_.end(); it = pending_.find(next_)) {
-                Work ready = std::move(it->second);
+            std::unique_lock lock(commit_mutex_);
+            if (index != next_.load()) {
+                pending_.emplace(index, std::move(w));
+                return;
+            }
+            committed.push_back(std::move(w));
+            commit_one(next_++, committed.back(), writes);
+            if (control_) ++control_->done;
+            for (auto it = pending_.find(next_.load()); it != pending_.end();
+                 it = pending_.find(next_.load())) {
+                committed.push_back(std::move(it->second));
                 pending_.erase(it);
-                commit_one(next_, ready, writes);
-                ++next_;
+                commit_one(next_++, committed.back(), writes);
                 if (control_) ++control_->done;
             }
         }
@@ -327,10 +350,10 @@ class Batch {
             if (options_.on_line) options_.on_line(w.line);
             if (options_.on_outcome && w.input && w.outcome)
                 options_.on_outcome(index + 1, w.object, *w.input, *w.outcome);
-            if (!w.outcome) {
+            if (w.kind == Work::Kind::unusable) {
                 ++totals_.unusable;
                 if (options_.on_unusable) options_.on_unusable(index + 1, w.unusable);
-            } else if (w.outcome->stopped()) {
+            } else if (w.kind == Work::Kind::stopped) {
                 ++totals_.stopped;
             } else {
                 ++totals_.completed;
@@ -408,7 +431,7 @@ class Batch {
 
     std::mutex commit_mutex_;
     std::condition_variable room_;
-    std::size_t next_ = 0;                          // the first plot not yet committed
+    std::atomic<std::size_t> next_{0};              // the first plot not yet committed
     std::size_t window_ = 1;                        // how far past it a plot may be taken
     std::map<std::size_t, Work> pending_;           // finished plots waiting for their turn
     std::vector<UniqueNames> names_;                // one per document

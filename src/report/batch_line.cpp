@@ -14,52 +14,54 @@ namespace {
 
 using calc::Json;
 
-// The length of the well-formed UTF-8 sequence starting at text[i] (Unicode's
-// table of well-formed byte sequences: no overlong forms, no surrogates,
-// nothing past U+10FFFF), or 0 when there is none.
-std::size_t sequence_length(std::string_view text, std::size_t i) {
-    const auto byte = [&](std::size_t k) {
-        return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0U;
+// The length of the well-formed UTF-8 sequence that starts with the byte at
+// `p` (Unicode's table of well-formed byte sequences: no overlong forms, no
+// surrogates, nothing past U+10FFFF), or 0 when there is none.
+std::size_t sequence_length(const unsigned char* p, const unsigned char* end) {
+    const auto within = [&](std::size_t k, unsigned low, unsigned high) {
+        return p + k < end && p[k] >= low && p[k] <= high;
     };
-    const auto within = [](unsigned b, unsigned low, unsigned high) {
-        return b >= low && b <= high;
-    };
-    const unsigned lead = byte(0);
+    const unsigned lead = p[0];
     if (lead < 0x80) return 1;
-    if (within(lead, 0xC2, 0xDF)) return within(byte(1), 0x80, 0xBF) ? 2 : 0;
-    if (within(lead, 0xE0, 0xEF)) {
+    if (lead >= 0xC2 && lead <= 0xDF) return within(1, 0x80, 0xBF) ? 2 : 0;
+    if (lead >= 0xE0 && lead <= 0xEF) {
         const unsigned low = lead == 0xE0 ? 0xA0 : 0x80;
         const unsigned high = lead == 0xED ? 0x9F : 0xBF;
-        return within(byte(1), low, high) && within(byte(2), 0x80, 0xBF) ? 3 : 0;
+        return within(1, low, high) && within(2, 0x80, 0xBF) ? 3 : 0;
     }
-    if (within(lead, 0xF0, 0xF4)) {
+    if (lead >= 0xF0 && lead <= 0xF4) {
         const unsigned low = lead == 0xF0 ? 0x90 : 0x80;
         const unsigned high = lead == 0xF4 ? 0x8F : 0xBF;
-        return within(byte(1), low, high) && within(byte(2), 0x80, 0xBF) &&
-                       within(byte(3), 0x80, 0xBF)
-                   ? 4
-                   : 0;
+        return within(1, low, high) && within(2, 0x80, 0xBF) && within(3, 0x80, 0xBF) ? 4 : 0;
     }
     return 0;
 }
 
-bool well_formed(std::string_view text) {
-    for (std::size_t i = 0; i < text.size();) {
-        const std::size_t n = sequence_length(text, i);
-        if (n == 0) return false;
-        i += n;
-    }
-    return true;
-}
-
-void append_escaped(std::string_view text, std::string& out) {
+// Appends `text` escaped, in one pass that also checks its UTF-8; false,
+// with `out` as it was, when it is not well formed.
+bool append_escaped(std::string_view text, std::string& out) {
     constexpr std::string_view hex = "0123456789abcdef";
-    std::size_t run = 0;  // the start of the bytes copied as they are
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x20 && c != '"' && c != '\\') continue;
-        out.append(text.data() + run, i - run);
-        run = i + 1;
+    const std::size_t size_before = out.size();
+    const auto* const begin = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* const end = begin + text.size();
+    const unsigned char* run = begin;  // the start of the bytes copied as they are
+    for (const unsigned char* p = begin; p < end;) {
+        const unsigned c = *p;
+        if (c >= 0x80) {
+            const std::size_t n = sequence_length(p, end);
+            if (n == 0) {
+                out.resize(size_before);
+                return false;
+            }
+            p += n;
+            continue;
+        }
+        if (c >= 0x20 && c != '"' && c != '\\') {
+            ++p;
+            continue;
+        }
+        out.append(reinterpret_cast<const char*>(run), static_cast<std::size_t>(p - run));
+        run = ++p;
         out += '\\';
         switch (c) {
             case '"':
@@ -89,7 +91,20 @@ void append_escaped(std::string_view text, std::string& out) {
                 out += hex[c & 0xF];
         }
     }
-    out.append(text.data() + run, text.size() - run);
+    out.append(reinterpret_cast<const char*>(run), static_cast<std::size_t>(end - run));
+    return true;
+}
+
+// Quoted and escaped; invalid UTF-8 as the library replaces it.
+void write_json_string(std::string_view text, std::string& out) {
+    out += '"';
+    if (append_escaped(text, out)) {
+        out += '"';
+        return;
+    }
+    // Not well formed: the library's replacement of each invalid sequence.
+    out.pop_back();
+    out += Json(std::string(text)).dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 void append_real(double value, std::string& out) {
@@ -222,14 +237,23 @@ void append_outcome_members(const calc::FormulaOutcome& outcome, Members& m) {
 }  // namespace
 
 void append_json_string(std::string_view text, std::string& out) {
-    if (!well_formed(text)) {
-        // The library's replacement of each invalid sequence.
-        out += Json(std::string(text)).dump(-1, ' ', false, Json::error_handler_t::replace);
+    // A long text is most often the one before it (a crop's technique text
+    // on every line): each thread keeps the last one written.
+    constexpr std::size_t kRemembered = 1024;
+    struct Last {
+        std::string text, json;
+    };
+    thread_local Last last;
+    if (text.size() >= kRemembered) {
+        if (text != last.text) {
+            last.json.clear();
+            write_json_string(text, last.json);
+            last.text = text;
+        }
+        out += last.json;
         return;
     }
-    out += '"';
-    append_escaped(text, out);
-    out += '"';
+    write_json_string(text, out);
 }
 
 void append_json(const Json& value, std::string& out) {

@@ -60,6 +60,13 @@ const std::vector<std::string> kAwkwardTexts = {
 TEST(BatchLine, ValuesAreWrittenAsTheirCompactDump) {
     Json values = Json::array();
     for (const std::string& text : kAwkwardTexts) values.push_back(text);
+    // Long texts, each thread remembering the last: the same one again,
+    // another, one that differs only at its end, one not well formed.
+    std::string long_text;
+    for (int i = 0; i < 300; ++i) long_text += "花生\n\"施肥\"";
+    for (const std::string& text : {long_text, long_text, long_text + "x", long_text,
+                                    long_text + kAwkwardTexts[5], long_text + kAwkwardTexts[5]})
+        values.push_back(text);
     for (double real :
          {0.0, -0.0, 450.0, 0.1, 1e-05, 1e16, 1e300, -2.5, 5e-324,
           std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()})
