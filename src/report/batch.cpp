@@ -29,8 +29,11 @@ constexpr std::size_t kMaxNesting = 32;  // an input object is 4 levels deep
 constexpr std::size_t kFailuresKept = 20;
 // Finished plots held for their turn: enough that a thread the system
 // leaves waiting for a while does not hold up the others, few enough to keep
-// memory small (a plot with its report is some 50 kB).
+// memory small (a plot with its report is some 50 kB, its line alone 5 kB:
+// a thread the system stops for a few milliseconds is then some thousand
+// plots behind).
 constexpr std::size_t kWindow = 512;
+constexpr std::size_t kLinesWindow = 2048;  // when no plot has a document
 
 // How deep lists and objects nest in a JSON text, looking no further than
 // one level past `limit`, so that no parser or copy meets a deeper one.
@@ -116,7 +119,8 @@ class Batch {
         }
         rows_wanted_ = summary_ != nullptr;
         const int jobs = std::max(1, options_.jobs);
-        window_ = std::max(kWindow, 4 * static_cast<std::size_t>(jobs));
+        window_ = std::max(options_.documents.empty() ? kLinesWindow : kWindow,
+                           4 * static_cast<std::size_t>(jobs));
         if (jobs == 1) {
             work();
         } else {
