@@ -141,7 +141,8 @@ class Batch {
     void work() {
         Json bank = bank_without_records(bank_);
         std::map<std::pair<std::string, std::string>, bool> technique_missing;
-        std::string scratch;  // this thread's result line
+        std::string scratch;          // this thread's result line
+        std::vector<Work> committed;  // the plots this thread committed, freed after the lock
         for (;;) {
             std::optional<BatchItem> item;
             std::size_t index = 0;
@@ -197,7 +198,8 @@ class Batch {
                 }
             }
             Writes writes;
-            commit(index, std::move(w), writes);
+            commit(index, std::move(w), committed, writes);
+            committed.clear();
             for (const auto& [path, bytes] : writes) {
                 std::string err = files::write_file_atomic(path, bytes);
                 if (err.empty())
@@ -325,9 +327,9 @@ class Batch {
 
     // Keeps the plot until its turn; the plots whose turn has come are then
     // committed in input order, their files left in `writes` to be written.
-    // The plots committed are destroyed after the lock is let go.
-    void commit(std::size_t index, Work&& w, Writes& writes) {
-        std::vector<Work> committed;
+    // The plots committed are left in `committed`, to be destroyed after the
+    // lock is let go.
+    void commit(std::size_t index, Work&& w, std::vector<Work>& committed, Writes& writes) {
         {
             std::unique_lock lock(commit_mutex_);
             if (index != next_.load()) {
