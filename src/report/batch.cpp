@@ -14,6 +14,7 @@
 #include "calc/json_access.h"
 #include "files/files.h"
 #include "formats/xlsx_writer.h"
+#include "report/batch_input.h"
 #include "report/batch_line.h"
 #include "report/cards_book.h"
 #include "report/report.h"
@@ -141,6 +142,7 @@ class Batch {
     void work() {
         Json bank = bank_without_records(bank_);
         std::map<std::pair<std::string, std::string>, bool> technique_missing;
+        JsonReader reader;            // of this thread's input lines
         std::string scratch;          // this thread's result line
         std::vector<Work> committed;  // the plots this thread committed, freed after the lock
         for (;;) {
@@ -174,7 +176,7 @@ class Batch {
             }
             Work w;
             try {
-                compute(*item, bank, technique_missing, w);
+                compute(*item, bank, technique_missing, reader, w);
                 make_outputs(index, bank, w, scratch);
             } catch (const std::exception& e) {
                 w = Work{};
@@ -212,7 +214,7 @@ class Batch {
 
     void compute(const BatchItem& item, Json& bank,
                  std::map<std::pair<std::string, std::string>, bool>& technique_missing,
-                 Work& w) const {
+                 JsonReader& reader, Work& w) const {
         if (!item.unusable.empty()) {
             w.unusable = item.unusable;
             return;
@@ -227,7 +229,7 @@ class Batch {
                              " levels deep";
                 return;
             }
-            parsed = Json::parse(item.text, nullptr, /*allow_exceptions=*/false);
+            parsed = reader.read(item.text);
             if (parsed.is_discarded()) {
                 w.unusable = "not valid JSON";
                 return;

@@ -1,6 +1,8 @@
 // A batch's result line written straight into text: byte for byte the
-// compact dump of the formula document's JSON value.
+// compact dump of the formula document's JSON value; its input line read as
+// the JSON library reads it.
 #include "report/batch_line.h"
+#include "report/batch_input.h"
 
 #include <gtest/gtest.h>
 
@@ -163,6 +165,68 @@ TEST(BatchLine, EveryFieldOfAnOutcomeWithAwkwardTexts) {
     error.clear();
     report::append_batch_line(nullptr, nullptr, "not valid JSON", error);
     EXPECT_EQ(error, R"({"error":"not valid JSON"})");
+}
+
+// Random JSON texts: nested objects with repeated keys, lists, numbers of
+// every kind, escapes; some cut short or with a byte changed.
+std::string random_json(std::mt19937& random, int depth) {
+    const char* const scalars[] = {"0",
+                                   "-0",
+                                   "-0.0",
+                                   "17",
+                                   "-42",
+                                   "18446744073709551615",
+                                   "-9223372036854775808",
+                                   "1e400",
+                                   "2.5e-3",
+                                   "1E2",
+                                   "450.0",
+                                   "true",
+                                   "false",
+                                   "null",
+                                   "\"\"",
+                                   "\"氮\"",
+                                   "\"a\\u00e9\\n\\\"\"",
+                                   "\"\\ud83c\\udf31\"",
+                                   "\"\\ud800\"",
+                                   "01",
+                                   "1.",
+                                   "\"\t\""};
+    std::uniform_int_distribution<int> kind(0, depth > 4 ? 0 : 2), count(0, 5);
+    const int k = kind(random);
+    if (k == 0) return scalars[random() % std::size(scalars)];
+    std::string text = k == 1 ? "[" : "{";
+    const int n = count(random);
+    for (int i = 0; i < n; ++i) {
+        if (i > 0) text += random() % 8 ? "," : " , ";
+        if (k == 2) text += "\"" + std::string(1, static_cast<char>('a' + random() % 3)) + "\":";
+        text += random_json(random, depth + 1);
+    }
+    return text + (k == 1 ? "]" : "}");
+}
+
+TEST(JsonReader, ReadsEveryTextAsTheLibraryParsesIt) {
+    std::mt19937 random(39);
+    report::JsonReader reader;  // one reader for every text, as a thread has
+    std::size_t read = 0, refused = 0;
+    for (int i = 0; i < 30'000; ++i) {
+        std::string text = random_json(random, 0);
+        if (i % 4 == 1 && !text.empty()) text.resize(random() % text.size());
+        if (i % 4 == 2 && !text.empty()) text[random() % text.size()] = "{}[],:\" x"[random() % 9];
+        if (i % 16 == 3) text += " trailing";
+        const Json expected = Json::parse(text, nullptr, false);
+        const Json got = reader.read(text);
+        ASSERT_EQ(got.is_discarded(), expected.is_discarded()) << text;
+        if (expected.is_discarded()) {
+            ++refused;
+            continue;
+        }
+        ++read;
+        ASSERT_EQ(dumped(got), dumped(expected)) << text;
+        ASSERT_EQ(got, expected) << text;
+    }
+    EXPECT_GT(read, 5'000U);
+    EXPECT_GT(refused, 5'000U);
 }
 
 }  // namespace
