@@ -1,5 +1,6 @@
 #include "report/batch_input.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace report {
@@ -61,14 +62,12 @@ bool JsonReader::close() {
             std::string& name = keys_[level.first_key + i];
             Json& value = values_[level.first + i];
             // A repeated key keeps its first place and takes the last value.
-            bool repeated = false;
-            for (auto& [known, earlier] : members)
-                if (known == name) {
-                    earlier = std::move(value);
-                    repeated = true;
-                    break;
-                }
-            if (!repeated) members.emplace_back(std::move(name), std::move(value));
+            auto known = std::find_if(members.begin(), members.end(),
+                                      [&](const auto& member) { return member.first == name; });
+            if (known != members.end())
+                known->second = std::move(value);
+            else
+                members.emplace_back(std::move(name), std::move(value));
         }
         keys_.resize(level.first_key);
     } else {

@@ -13,6 +13,7 @@
 
 namespace report {
 
+// NOLINTNEXTLINE(bugprone-exception-escape): the JSON value's moves assert their invariant
 class JsonReader {
   public:
     // The value of `text`, as Json::parse(text, nullptr, false) gives it
