@@ -70,6 +70,16 @@ Json bank_without_records(const Json& bank) {
     return copy;
 }
 
+// Takes a lock held only for a moment: a few tries before the thread sleeps,
+// since waking a sleeping thread takes longer than the holder keeps it.
+std::unique_lock<std::mutex> lock_soon(std::mutex& mutex) {
+    for (int i = 0; i < 64; ++i) {
+        if (mutex.try_lock()) return {mutex, std::adopt_lock};
+        std::this_thread::yield();
+    }
+    return std::unique_lock(mutex);
+}
+
 using Writes = std::vector<std::pair<std::filesystem::path, std::string>>;
 
 // What one plot gives, made on a worker thread.
@@ -149,7 +159,7 @@ class Batch {
             std::optional<BatchItem> item;
             std::size_t index = 0;
             {
-                std::lock_guard lock(source_mutex_);
+                const auto lock = lock_soon(source_mutex_);
                 // A plot far ahead of the first unfinished one waits, so that
                 // the plots held for their turn stay few; the lock of the
                 // commits is taken only then.
@@ -333,7 +343,7 @@ class Batch {
     // lock is let go.
     void commit(std::size_t index, Work&& w, std::vector<Work>& committed, Writes& writes) {
         {
-            std::unique_lock lock(commit_mutex_);
+            const auto lock = lock_soon(commit_mutex_);
             if (index != next_.load()) {
                 pending_.emplace(index, std::move(w));
                 return;
