@@ -204,6 +204,8 @@ BENCHMARK(BM_BatchWithReports)->Arg(10000)->Iterations(1)->Unit(benchmark::kSeco
 BENCHMARK(BM_BatchLines)
     ->Args({100000, 1})
     ->Args({100000, 2})
+    ->Args({100000, 4})
+    ->Args({100000, 8})
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();

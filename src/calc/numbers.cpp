@@ -1,9 +1,10 @@
 #include "calc/numbers.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <system_error>
@@ -78,13 +79,58 @@ std::string shortest_text(double value) {
     return out;
 }
 
+namespace {
+
+__extension__ typedef unsigned __int128
+    Wide;  // NOLINT(modernize-use-using): the extension needs typedef
+
+constexpr int kExactPowers = 22;  // 10^22 is the largest power of ten a double holds exactly
+
+// value × 10^decimals rounded half to even, divided back, with exact integer
+// arithmetic: |value| = m × 2^-shift, m below 2^53, times 10^decimals (below
+// 2^74) stays below 2^127. The quotient of two exact doubles is correctly
+// rounded, as reading the decimal text back would be. No value when the
+// rounded integer is too large to be held exactly.
+std::optional<double> round_exactly(double magnitude, int decimals) {
+    const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+    const auto biased = static_cast<int>(bits >> 52);
+    std::uint64_t mantissa = bits & ((std::uint64_t{1} << 52) - 1);
+    if (biased != 0) mantissa |= std::uint64_t{1} << 52;
+    const int shift = biased != 0 ? 1075 - biased : 1074;  // magnitude = mantissa × 2^-shift
+    if (shift <= 0) return magnitude;                      // a whole number already
+    Wide power = 1;
+    for (int i = 0; i < decimals; ++i) power *= 10;
+    const Wide scaled = mantissa * power;
+    Wide whole = 0;
+    if (shift < 128) {
+        whole = scaled >> shift;
+        const Wide rest = scaled - (whole << shift);
+        const Wide half = Wide{1} << (shift - 1);
+        if (rest > half || (rest == half && (whole & 1) != 0)) ++whole;
+    }  // else the value is below 2^-75, far under half of 10^-22
+    if (whole > (Wide{1} << 53)) return std::nullopt;
+    return static_cast<double>(static_cast<std::uint64_t>(whole)) / static_cast<double>(power);
+}
+
+}  // namespace
+
 double round_half_even(double value, int decimals) {
     if (!std::isfinite(value)) return value;
-    // printf rounds the exact binary value, ties to even.
-    char buf[512];
-    int n = std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
-    if (n <= 0 || n >= static_cast<int>(sizeof buf)) return value;
-    double rounded = std::strtod(buf, nullptr);
+    if (decimals < 0) decimals = 6;  // as printf takes a negative precision
+    double rounded = 0;
+    std::optional<double> exact;
+    if (decimals <= kExactPowers) exact = round_exactly(std::fabs(value), decimals);
+    if (exact) {
+        rounded = std::signbit(value) ? -*exact : *exact;
+    } else {
+        // The decimal text of the exact binary value, rounded half to even,
+        // read back; a text too long for the buffer leaves the value as it is.
+        char text[511];
+        auto written =
+            std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+        if (written.ec != std::errc()) return value;
+        std::from_chars(text, written.ptr, rounded);
+    }
     if (rounded == 0.0) return std::copysign(0.0, value);
     return rounded;
 }

@@ -15,6 +15,8 @@
 #include "calc/json_access.h"
 #include "files/files.h"
 #include "formats/xlsx_writer.h"
+#include "report/batch_input.h"
+#include "report/batch_line.h"
 #include "report/cards_book.h"
 #include "report/report.h"
 #include "report/summary.h"
@@ -29,8 +31,11 @@ constexpr std::size_t kMaxNesting = 32;  // an input object is 4 levels deep
 constexpr std::size_t kFailuresKept = 20;
 // Finished plots held for their turn: enough that a thread the system
 // leaves waiting for a while does not hold up the others, few enough to keep
-// memory small (a plot with its report is some 50 kB).
+// memory small (a plot with its report is some 50 kB, its line alone 5 kB:
+// a thread the system stops for a few milliseconds is then some thousand
+// plots behind).
 constexpr std::size_t kWindow = 512;
+constexpr std::size_t kLinesWindow = 2048;  // when no plot has a document
 
 // How deep lists and objects nest in a JSON text, looking no further than
 // one level past `limit`, so that no parser or copy meets a deeper one.
@@ -66,6 +71,16 @@ Json bank_without_records(const Json& bank) {
     return copy;
 }
 
+// Takes a lock held only for a moment: a few tries before the thread sleeps,
+// since waking a sleeping thread takes longer than the holder keeps it.
+std::unique_lock<std::mutex> lock_soon(std::mutex& mutex) {
+    for (int i = 0; i < 64; ++i) {
+        if (mutex.try_lock()) return {mutex, std::adopt_lock};
+        std::this_thread::yield();
+    }
+    return std::unique_lock(mutex);
+}
+
 using Writes = std::vector<std::pair<std::filesystem::path, std::string>>;
 
 // A thread's data bank with what its formulas read of it, read once for
@@ -88,6 +103,8 @@ struct ThreadBank {
 // What one plot gives, made on a worker thread.
 // NOLINTNEXTLINE(bugprone-exception-escape): the JSON value's moves assert their invariant
 struct Work {
+    enum class Kind { unusable, stopped, completed };
+    Kind kind = Kind::unusable;
     Json id;
     Json object;  // the input object as read, for on_outcome
     std::optional<calc::FormulaInput> input;
@@ -131,7 +148,8 @@ class Batch {
         }
         rows_wanted_ = summary_ != nullptr;
         const int jobs = std::max(1, options_.jobs);
-        window_ = std::max(kWindow, 4 * static_cast<std::size_t>(jobs));
+        window_ = std::max(options_.documents.empty() ? kLinesWindow : kWindow,
+                           4 * static_cast<std::size_t>(jobs));
         if (jobs == 1) {
             work();
         } else {
@@ -153,16 +171,20 @@ class Batch {
         ThreadBank thread_bank{bank_without_records(bank_), {}, {}};
         Json& bank = thread_bank.bank;
         std::map<std::pair<std::string, std::string>, bool> technique_missing;
+        JsonReader reader;            // of this thread's input lines
+        std::string scratch;          // this thread's result line
+        std::vector<Work> committed;  // the plots this thread committed, freed after the lock
         for (;;) {
             std::optional<BatchItem> item;
             std::size_t index = 0;
             {
-                std::lock_guard lock(source_mutex_);
-                {
-                    // A plot far ahead of the first unfinished one waits, so
-                    // that the plots held for their turn stay few.
+                const auto lock = lock_soon(source_mutex_);
+                // A plot far ahead of the first unfinished one waits, so that
+                // the plots held for their turn stay few; the lock of the
+                // commits is taken only then.
+                if (taken_ >= next_.load() + window_) {
                     std::unique_lock wait(commit_mutex_);
-                    room_.wait(wait, [&] { return taken_ < next_ + window_; });
+                    room_.wait(wait, [&] { return taken_ < next_.load() + window_; });
                 }
                 if (control_ && control_->cancel) {
                     cancelled_ = true;
@@ -183,19 +205,32 @@ class Batch {
             }
             Work w;
             try {
-                compute(*item, thread_bank, technique_missing, w);
-                make_outputs(index, bank, w);
+                compute(*item, thread_bank, technique_missing, reader, w);
+                make_outputs(index, bank, w, scratch);
             } catch (const std::exception& e) {
                 w = Work{};
                 w.unusable = files::exception_text(e);
                 try {
-                    make_outputs(index, bank, w);
+                    make_outputs(index, bank, w, scratch);
                 } catch (const std::exception&) {
                     w.line = R"({"error":"out of memory"})";
                 }
             }
+            w.kind = !w.outcome             ? Work::Kind::unusable
+                     : w.outcome->stopped() ? Work::Kind::stopped
+                                            : Work::Kind::completed;
+            // What the plot's turn will not need is freed here, on this
+            // thread, rather than while the others wait for their turn.
+            if (!options_.on_outcome) {
+                w.object = Json();
+                if (!rows_wanted_) {
+                    w.outcome.reset();
+                    w.input.reset();
+                }
+            }
             Writes writes;
-            commit(index, std::move(w), writes);
+            commit(index, std::move(w), committed, writes);
+            committed.clear();
             for (const auto& [path, bytes] : writes) {
                 std::string err = files::write_file_atomic(path, bytes);
                 if (err.empty())
@@ -208,7 +243,7 @@ class Batch {
 
     void compute(const BatchItem& item, ThreadBank& thread_bank,
                  std::map<std::pair<std::string, std::string>, bool>& technique_missing,
-                 Work& w) const {
+                 JsonReader& reader, Work& w) const {
         Json& bank = thread_bank.bank;
         if (!item.unusable.empty()) {
             w.unusable = item.unusable;
@@ -224,7 +259,7 @@ class Batch {
                              " levels deep";
                 return;
             }
-            parsed = Json::parse(item.text, nullptr, /*allow_exceptions=*/false);
+            parsed = reader.read(item.text);
             if (parsed.is_discarded()) {
                 w.unusable = "not valid JSON";
                 return;
@@ -290,17 +325,14 @@ class Batch {
     }
 
     // The result line, the summary row and the documents' bytes.
-    void make_outputs(std::size_t index, const Json& bank, Work& w) const {
+    void make_outputs(std::size_t index, const Json& bank, Work& w, std::string& scratch) const {
         if (options_.on_line) {
-            Json out = Json::object();
-            if (!w.id.is_null()) out["id"] = w.id;
-            if (w.outcome) {
-                Json outcome = calc::outcome_to_json(*w.outcome);
-                for (auto& [key, value] : outcome.items()) out[key] = std::move(value);
-            } else {
-                out["error"] = w.unusable;
-            }
-            w.line = out.dump(-1, ' ', false, Json::error_handler_t::replace);
+            // Written into the thread's buffer, which keeps its room from
+            // plot to plot, then copied once at its size.
+            scratch.clear();
+            append_batch_line(w.id.is_null() ? nullptr : &w.id, w.outcome ? &*w.outcome : nullptr,
+                              w.unusable, scratch);
+            w.line = scratch;
         }
         if (rows_wanted_) {
             SummaryPlot plot;
@@ -329,15 +361,23 @@ class Batch {
 
     // Keeps the plot until its turn; the plots whose turn has come are then
     // committed in input order, their files left in `writes` to be written.
-    void commit(std::size_t index, Work&& w, Writes& writes) {
+    // The plots committed are left in `committed`, to be destroyed after the
+    // lock is let go.
+    void commit(std::size_t index, Work&& w, std::vector<Work>& committed, Writes& writes) {
         {
-            std::lock_guard lock(commit_mutex_);
-            pending_.emplace(index, std::move(w));
-            for (auto it = pending_.find(next_); it != pending_.end(); it = pending_.find(next_)) {
-                Work ready = std::move(it->second);
+            const auto lock = lock_soon(commit_mutex_);
+            if (index != next_.load()) {
+                pending_.emplace(index, std::move(w));
+                return;
+            }
+            committed.push_back(std::move(w));
+            commit_one(next_++, committed.back(), writes);
+            if (control_) ++control_->done;
+            for (auto it = pending_.find(next_.load()); it != pending_.end();
+                 it = pending_.find(next_.load())) {
+                committed.push_back(std::move(it->second));
                 pending_.erase(it);
-                commit_one(next_, ready, writes);
-                ++next_;
+                commit_one(next_++, committed.back(), writes);
                 if (control_) ++control_->done;
             }
         }
@@ -350,10 +390,10 @@ class Batch {
             if (options_.on_line) options_.on_line(w.line);
             if (options_.on_outcome && w.input && w.outcome)
                 options_.on_outcome(index + 1, w.object, *w.input, *w.outcome);
-            if (!w.outcome) {
+            if (w.kind == Work::Kind::unusable) {
                 ++totals_.unusable;
                 if (options_.on_unusable) options_.on_unusable(index + 1, w.unusable);
-            } else if (w.outcome->stopped()) {
+            } else if (w.kind == Work::Kind::stopped) {
                 ++totals_.stopped;
             } else {
                 ++totals_.completed;
@@ -431,7 +471,7 @@ class Batch {
 
     std::mutex commit_mutex_;
     std::condition_variable room_;
-    std::size_t next_ = 0;                          // the first plot not yet committed
+    std::atomic<std::size_t> next_{0};              // the first plot not yet committed
     std::size_t window_ = 1;                        // how far past it a plot may be taken
     std::map<std::size_t, Work> pending_;           // finished plots waiting for their turn
     std::vector<UniqueNames> names_;                // one per document
