@@ -335,18 +335,8 @@ void append_chart_drawing(pugi::xml_node paragraph, const Chart& chart, int n, i
     const std::string description = xml_safe(chart.description);
 
     auto inline_ =
-        paragraph.append_child("w:r").append_child("w:drawing").append_child("wp:inline");
-    for (const char* side : {"distT", "distB", "distL", "distR"})
-        inline_.append_attribute(side) = 0;
-    auto extent = inline_.append_child("wp:extent");
-    extent.append_attribute("cx") = std::llround(width_cm * kEmuPerCm);
-    extent.append_attribute("cy") = std::llround(height_cm * kEmuPerCm);
-    auto effect = inline_.append_child("wp:effectExtent");
-    for (const char* side : {"l", "t", "r", "b"}) effect.append_attribute(side) = 0;
-    auto doc_pr = inline_.append_child("wp:docPr");
-    doc_pr.append_attribute("id") = drawing_id;
-    doc_pr.append_attribute("name") = name.c_str();
-    if (!description.empty()) doc_pr.append_attribute("descr") = description.c_str();
+        append_inline(paragraph, std::llround(width_cm * kEmuPerCm),
+                      std::llround(height_cm * kEmuPerCm), drawing_id, name, description);
     inline_.append_child("wp:cNvGraphicFramePr");
     auto graphic = inline_.append_child("a:graphic");
     graphic.append_attribute("xmlns:a") = kA;

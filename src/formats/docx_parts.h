@@ -55,6 +55,12 @@ std::string app_part();
 
 // Appends to the paragraph a run showing the n-th picture inline.
 void append_drawing(pugi::xml_node paragraph, const Picture& picture, int n);
+// The inline drawing of a picture or a chart in a new run of the paragraph,
+// cx × cy EMU, as far as its properties (wp:docPr with its id, name and
+// description, when there is one); the caller adds the graphic frame's
+// properties and the graphic.
+pugi::xml_node append_inline(pugi::xml_node paragraph, long long cx, long long cy, int id,
+                             const std::string& name, const std::string& description);
 
 // The part names (below word/) of the n-th chart's relationships and of the
 // workbook embedded for it, and those relationships: the chart's one

@@ -19,6 +19,22 @@ void set_extent(pugi::xml_node node, long long cx, long long cy) {
 
 }  // namespace
 
+pugi::xml_node append_inline(pugi::xml_node paragraph, long long cx, long long cy, int id,
+                             const std::string& name, const std::string& description) {
+    auto inline_ =
+        paragraph.append_child("w:r").append_child("w:drawing").append_child("wp:inline");
+    for (const char* side : {"distT", "distB", "distL", "distR"})
+        inline_.append_attribute(side) = 0;
+    set_extent(inline_.append_child("wp:extent"), cx, cy);
+    auto effect = inline_.append_child("wp:effectExtent");
+    for (const char* side : {"l", "t", "r", "b"}) effect.append_attribute(side) = 0;
+    auto doc_pr = inline_.append_child("wp:docPr");
+    doc_pr.append_attribute("id") = id;
+    doc_pr.append_attribute("name") = name.c_str();
+    if (!description.empty()) doc_pr.append_attribute("descr") = description.c_str();
+    return inline_;
+}
+
 void append_drawing(pugi::xml_node paragraph, const Picture& picture, int n) {
     // The size in EMU: the width asked for, the height in the picture's
     // proportion (a picture without pixels gets a square).
@@ -31,17 +47,7 @@ void append_drawing(pugi::xml_node paragraph, const Picture& picture, int n) {
     const std::string name = "Picture " + std::to_string(n);
     const std::string description = xml_safe(picture.description);
 
-    auto inline_ =
-        paragraph.append_child("w:r").append_child("w:drawing").append_child("wp:inline");
-    for (const char* side : {"distT", "distB", "distL", "distR"})
-        inline_.append_attribute(side) = 0;
-    set_extent(inline_.append_child("wp:extent"), cx, cy);
-    auto effect = inline_.append_child("wp:effectExtent");
-    for (const char* side : {"l", "t", "r", "b"}) effect.append_attribute(side) = 0;
-    auto doc_pr = inline_.append_child("wp:docPr");
-    doc_pr.append_attribute("id") = n;
-    doc_pr.append_attribute("name") = name.c_str();
-    if (!description.empty()) doc_pr.append_attribute("descr") = description.c_str();
+    auto inline_ = append_inline(paragraph, cx, cy, n, name, description);
     auto locks = inline_.append_child("wp:cNvGraphicFramePr").append_child("a:graphicFrameLocks");
     locks.append_attribute("xmlns:a") = kA;
     locks.append_attribute("noChangeAspect") = 1;
