@@ -157,7 +157,9 @@ Json table_records(Table& table, bool csv, ImportOutcome& read) {
             if (!csv && (i == first || !plot.gives_text(c))) read_number(cell);
             if (csv ? is_empty_cell(cell) : cell.is_null()) cell = "";
         }
-        if (i > first) read.rows.push_back(i + 1);
+        // Every row after the one that names the columns, which is the
+        // first row kept (a blank line before it is passed over).
+        if (!rows.empty()) read.rows.push_back(i + 1);
         rows.push_back(&row);
     }
     return map_rows(rows, &read);
@@ -281,6 +283,17 @@ ImportOutcome stream_soil_file(const std::string& file_path, const RecordSink& s
     std::string path = file_path;
     while (!path.empty() && (path.back() == '\n' || path.back() == '\r')) path.pop_back();
     ImportOutcome outcome;
+    // The records given: none is the reason below, whatever row numbers
+    // were gathered.
+    std::size_t given = 0;
+    const RecordSink counted{[&] {
+                                 given = 0;
+                                 sink.restart();
+                             },
+                             [&](calc::Json& record) {
+                                 ++given;
+                                 sink.add(record);
+                             }};
     try {
         switch (import::kind_of(path)) {
             case import::Kind::none:
@@ -288,30 +301,30 @@ ImportOutcome stream_soil_file(const std::string& file_path, const RecordSink& s
             case import::Kind::xlsx:
                 outcome.sheet = true;
                 try {
-                    import::stream_xlsx_records(path, progress, outcome, sink);
+                    import::stream_xlsx_records(path, progress, outcome, counted);
                 } catch (const import::Unordered&) {
                     // Rows or cells out of order: made from the whole table.
                     outcome = ImportOutcome{};
                     outcome.sheet = true;
-                    sink.restart();
+                    counted.restart();
                     import::Table table = import::read_xlsx(path, progress);
-                    import::give(import::table_records(table, false, outcome), sink);
+                    import::give(import::table_records(table, false, outcome), counted);
                 }
                 break;
             case import::Kind::xls: {
                 import::Table table = import::read_xls(path, progress);
                 outcome.sheet = true;
-                import::give(import::table_records(table, false, outcome), sink);
+                import::give(import::table_records(table, false, outcome), counted);
                 break;
             }
             case import::Kind::csv:
-                import::give(import::csv_records(path, progress, outcome), sink);
+                import::give(import::csv_records(path, progress, outcome), counted);
                 break;
             case import::Kind::txt:
-                import::give(import::txt_records(path, outcome), sink);
+                import::give(import::txt_records(path, outcome), counted);
                 break;
         }
-        if (outcome.rows.empty()) outcome.reason = import::reason::no_rows;
+        if (given == 0) outcome.reason = import::reason::no_rows;
     } catch (const import::Failure& failure) {
         outcome = ImportOutcome{};
         outcome.reason = failure.what();

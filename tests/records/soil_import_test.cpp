@@ -111,6 +111,7 @@ TEST(SoilImport, CsvEncodingsAndFallback) {
         // A blank first line is a row without empty cells; from it on, empty
         // rows are dropped, so the next row names the columns.
         {"blank.csv", "\n省,氮\n山东省,4\n", J(R"([{"省":"山东省","氮":4.0}])"), ""},
+        {"blank-no-rows.csv", "\n省,氮\n", Json::array(), reason::no_rows},
         // No row without empty cells: the first row names the columns and the
         // later rows are taken as they stand, zeros included.
         {"gaps.csv", "省,氮,磷,\n山东省,,0,\n", J(R"([{"省":"山东省","磷":0.0}])"), ""},
@@ -128,6 +129,11 @@ TEST(SoilImport, CsvEncodingsAndFallback) {
         for (const Json& record : outcome.records) got.push_back(filled(record));
         EXPECT_EQ(got, c.records);
         EXPECT_EQ(outcome.reason, c.reason);
+        // One row number for each record, the line it was on.
+        EXPECT_EQ(outcome.rows.size(), outcome.records.size());
+        if (c.name == "blank.csv") {
+            EXPECT_EQ(outcome.rows, std::vector<std::size_t>{3});
+        }
     }
 }
 
