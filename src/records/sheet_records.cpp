@@ -32,7 +32,11 @@ class SheetRecords final : public CellSink {
     SheetRecords(ImportOutcome& read, const RecordSink& sink) : read_(read), sink_(sink) {}
 
     void put(std::size_t row, std::size_t column, Json value) override {
-        // The limit of formats::Grid, at the same value.
+        // The limits of formats::Grid, with the same reasons: a place
+        // outside the sheet (a row or column 0 from a broken reference) and
+        // too many values.
+        if (row == 0 || column == 0 || row > UINT32_MAX || column > UINT32_MAX)
+            throw Failure(reason::sheet_too_large(row, column));
         if (values_ >= limit::kCells) throw Failure(reason::too_many_values());
         ++values_;
         if (row != row_) {
